@@ -1,0 +1,40 @@
+# Conventional entry points around the CMake presets.
+#   make        build everything
+#   make test   install what is missing, build, run every suite and variant
+#   make bench  run the benchmark
+JOBS ?= $(shell nproc)
+VARIANTS := gcc-O0 gcc-O3-native clang-O0 clang-O3-native asan
+
+.PHONY: all native deps test test-native test-variants bench clean
+
+all: native
+
+deps:
+	scripts/install-deps
+
+native:
+	cmake --preset default
+	cmake --build --preset default -j $(JOBS)
+
+test: deps
+	$(MAKE) all
+	$(MAKE) test-native
+	$(MAKE) test-variants
+
+test-native:
+	ctest --preset default -j $(JOBS)
+
+# The whole suite again under each compiler and optimisation level, and
+# with the sanitizers.
+test-variants:
+	set -e; for v in $(VARIANTS); do \
+	    cmake --preset $$v; \
+	    cmake --build --preset $$v -j $(JOBS); \
+	    ctest --preset $$v -j $(JOBS); \
+	done
+
+bench: native
+	build/bench/quasidir_bench --benchmark_repetitions=3 --benchmark_min_time=0.2
+
+clean:
+	rm -rf build

@@ -1,0 +1,124 @@
+#include "two_loop.h"
+
+#include <cstddef>
+
+#include "fp_rules.h"
+
+// The six steps are fused so that every column is walked once per pass:
+// rho[i-1] and alpha[i-1] are summed while Q_i is written, and beta[i+1]
+// while R_{i+1} is written. Each inner product keeps its own accumulator,
+// summed in row order, so the bits are those of the steps run one by one.
+// Every product is a statement of its own, so no a*b+c is left to fuse.
+// In the backward passes the inner product that the next pass waits for
+// comes first, so the processor issues it ahead of rho's.
+void twoLoopProduct(int n, int m, const double* v, const double* S, const double* Y, double gamma,
+                    double* rho, double* alpha, double* beta, double* Q, double* R, double* out)
+{
+    const std::ptrdiff_t N = n;
+
+    if (m == 0) {
+        for (std::ptrdiff_t j = 0; j < N; ++j) {
+            const double q = v[j];
+            Q[j] = q;
+            const double r = q * gamma;
+            R[j] = r;
+            out[j] = r;
+        }
+        return;
+    }
+
+    // Steps 1 and 2 for the newest pair: Q_m = v, with Y_{m-1} . S_{m-1} and
+    // Q_m . S_{m-1}.
+    {
+        const std::ptrdiff_t k = m - 1;
+        const double* Sk = S + k * N;
+        const double* Yk = Y + k * N;
+        double* Qm = Q + (k + 1) * N;
+        double ys = 0.0;
+        double qs = 0.0;
+        for (std::ptrdiff_t j = 0; j < N; ++j) {
+            const double q = v[j];
+            Qm[j] = q;
+            const double t = q * Sk[j];
+            qs += t;
+            const double p = Yk[j] * Sk[j];
+            ys += p;
+        }
+        rho[k] = 1.0 / ys;
+        alpha[k] = qs * rho[k];
+    }
+
+    // Step 3: Q_i = Q_{i+1} - Y_i*alpha[i], fused with the two inner products
+    // of pair i-1.
+    for (std::ptrdiff_t i = m - 1; i >= 1; --i) {
+        const double a = alpha[i];
+        const double* Yi = Y + i * N;
+        const double* Qn = Q + (i + 1) * N;
+        double* Qi = Q + i * N;
+        const double* Sp = S + (i - 1) * N;
+        const double* Yp = Y + (i - 1) * N;
+        double ys = 0.0;
+        double qs = 0.0;
+        for (std::ptrdiff_t j = 0; j < N; ++j) {
+            const double u = Yi[j] * a;
+            const double q = Qn[j] - u;
+            Qi[j] = q;
+            const double t = q * Sp[j];
+            qs += t;
+            const double p = Yp[j] * Sp[j];
+            ys += p;
+        }
+        rho[i - 1] = 1.0 / ys;
+        alpha[i - 1] = qs * rho[i - 1];
+    }
+
+    // Last backward update, step 4 and the first forward inner product.
+    {
+        const double a = alpha[0];
+        const double* Q1 = Q + N;
+        double ry = 0.0;
+        for (std::ptrdiff_t j = 0; j < N; ++j) {
+            const double u = Y[j] * a;
+            const double q = Q1[j] - u;
+            Q[j] = q;
+            const double r = q * gamma;
+            R[j] = r;
+            const double t = r * Y[j];
+            ry += t;
+        }
+        beta[0] = ry * rho[0];
+    }
+
+    // Step 5: R_{i+1} = (alpha[i] - beta[i])*S_i + R_i, fused with R_{i+1} . Y_{i+1}.
+    for (std::ptrdiff_t i = 0; i < m - 1; ++i) {
+        const double d = alpha[i] - beta[i];
+        const double* Si = S + i * N;
+        const double* Ri = R + i * N;
+        double* Rn = R + (i + 1) * N;
+        const double* Yn = Y + (i + 1) * N;
+        double ry = 0.0;
+        for (std::ptrdiff_t j = 0; j < N; ++j) {
+            const double w = d * Si[j];
+            const double r = w + Ri[j];
+            Rn[j] = r;
+            const double t = r * Yn[j];
+            ry += t;
+        }
+        beta[i + 1] = ry * rho[i + 1];
+    }
+
+    // Last forward update and step 6.
+    {
+        const std::ptrdiff_t k = m - 1;
+        const double d = alpha[k] - beta[k];
+        const double* Sk = S + k * N;
+        const double* Rk = R + k * N;
+        double* Rm = R + (k + 1) * N;
+        for (std::ptrdiff_t j = 0; j < N; ++j) {
+            const double w = d * Sk[j];
+            const double r = w + Rk[j];
+            Rm[j] = r;
+            out[j] = r;
+        }
+    }
+}

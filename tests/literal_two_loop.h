@@ -1,0 +1,11 @@
+// The two-loop recursion written out step by step, one loop per step, exactly
+// as documented in core/two_loop.h. The tests use it as an oracle and the
+// benchmark as the baseline; it shares no code with the product.
+#ifndef QUASIDIR_LITERAL_TWO_LOOP_H
+#define QUASIDIR_LITERAL_TWO_LOOP_H
+
+// Same arguments and results as twoLoopProduct.
+void literalTwoLoop(int n, int m, const double* v, const double* S, const double* Y, double gamma,
+                    double* rho, double* alpha, double* beta, double* Q, double* R, double* out);
+
+#endif
