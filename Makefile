@@ -2,10 +2,13 @@
 #   make        build everything
 #   make test   install what is missing, build, run every suite and variant
 #   make bench  run the benchmark
+#   make fuzz   fuzz the gateway for FUZZ_SECONDS (default 300)
 JOBS ?= $(shell nproc)
 VARIANTS := gcc-O0 gcc-O3-native clang-O0 clang-O3-native asan
 
-.PHONY: all native deps test test-native test-variants bench clean
+FUZZ_SECONDS ?= 300
+
+.PHONY: all native deps test test-native test-variants bench fuzz clean
 
 all: native
 
@@ -35,6 +38,14 @@ test-variants:
 
 bench: native
 	build/bench/quasidir_bench --benchmark_repetitions=3 --benchmark_min_time=0.2
+
+# A longer fuzzing run of the gateway than the one in the test suite.
+fuzz:
+	cmake --preset asan
+	cmake --build --preset asan -j $(JOBS) --target quasidir_fuzz
+	mkdir -p build/fuzz-corpus
+	build/variants/asan/tests/quasidir_fuzz -max_total_time=$(FUZZ_SECONDS) \
+	    -rss_limit_mb=4096 -print_final_stats=1 build/fuzz-corpus
 
 clean:
 	rm -rf build

@@ -1,0 +1,85 @@
+// A stand-in for the MEX host: the functions of mex_host.h over plain
+// memory. It records every call, so tests can pin the gateway's sequence,
+// tracks every scratch block, and turns mexErrMsgIdAndTxt into a C++
+// exception that returns control to the test.
+#ifndef QUASIDIR_STUB_HOST_H
+#define QUASIDIR_STUB_HOST_H
+
+#include <cstddef>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "mex_host.h"
+
+struct mxArray_tag {
+    std::string label;  // how the call log names this array
+    bool isDouble = true;
+    bool isComplex = false;
+    bool isSparse = false;
+    std::vector<int> dims;
+    std::size_t numel = 0;
+    // Exactly numel doubles (null when numel is 0), so that any read past
+    // the end is caught by AddressSanitizer or valgrind.
+    double* data = nullptr;
+    ~mxArray_tag();
+};
+
+namespace stub {
+
+// Thrown by mexErrMsgIdAndTxt.
+struct HostError {
+    std::string id;
+    std::string message;
+};
+
+// What a call of the gateway did.
+struct Outcome {
+    bool failed = false;
+    HostError error;
+    mxArray* result = nullptr;  // slot 0, owned by the Host
+};
+
+class Host {
+public:
+    Host();
+    ~Host();
+    Host(const Host&) = delete;
+    Host& operator=(const Host&) = delete;
+
+    // A real double array with the given dimensions holding a copy of
+    // values; numel is the product of dims unless given.
+    mxArray* array(const std::string& label, std::vector<int> dims,
+                   const std::vector<double>& values);
+    // A real double array of numel zeros.
+    mxArray* zeros(const std::string& label, std::vector<int> dims, std::size_t numel);
+
+    // Calls mexFunction. After an error, like MATLAB, it gives back every
+    // block the call still held, and counts them in leakedOnError.
+    Outcome call(int nlhs, const std::vector<mxArray*>& inputs);
+
+    std::vector<std::string> log;  // one line per host call, reset by call()
+    std::size_t liveBlocks() const { return blocks.size(); }  // not given back
+    std::size_t leakedOnError = 0;
+    std::size_t callocBudget = std::size_t{1} << 26;  // bytes mxCalloc may hand out
+
+    // The stand-in's own bookkeeping, used by the host functions.
+    struct Block {
+        std::size_t bytes;
+        int ordinal;  // 1 for the call's first mxCalloc, 2 for the next...
+    };
+    std::vector<std::unique_ptr<mxArray>> arrays;
+    std::map<void*, Block> blocks;
+    std::size_t liveBytes = 0;
+    int callocs = 0;
+
+    static Host* current;
+
+private:
+    void releaseBlocks();
+};
+
+}  // namespace stub
+
+#endif

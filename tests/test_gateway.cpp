@@ -1,0 +1,331 @@
+// Tests of mexFunction through the stand-in host: the call sequence, the
+// checks that reject bad calls before anything is read or allocated, and
+// the call shapes that callers rely on.
+#include <gtest/gtest.h>
+
+#include <climits>
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "stub_host.h"
+#include "test_support.h"
+#include "two_loop.h"
+
+namespace {
+
+using stub::Host;
+using stub::Outcome;
+
+// What twoLoopProduct gives for these inputs, called directly.
+std::vector<double> direct(int n, int m, const std::vector<double>& v, const std::vector<double>& S,
+                           const std::vector<double>& Y, double gamma)
+{
+    const std::size_t cols = static_cast<std::size_t>(n) * static_cast<std::size_t>(m + 1);
+    std::vector<double> rho(m), alpha(m), beta(m), Q(cols), R(cols), out(n);
+    twoLoopProduct(n, m, v.data(), S.data(), Y.data(), gamma, rho.data(), alpha.data(), beta.data(),
+                   Q.data(), R.data(), out.data());
+    return out;
+}
+
+std::vector<double> resultOf(const Outcome& o)
+{
+    return std::vector<double>(o.result->data, o.result->data + o.result->numel);
+}
+
+struct Inputs {
+    int n, m;
+    std::vector<double> v, S, Y;
+    double gamma;
+};
+
+Inputs randomInputs(int n, int m, std::uint64_t seed)
+{
+    TestRng rng(seed);
+    Inputs in{n, m, rng.vector(n), rng.vector(static_cast<std::size_t>(n) * m), {}, 0.0};
+    in.Y = in.S;
+    for (double& y : in.Y) {
+        y = 2.0 * y + 0.25 * rng.uniform();
+    }
+    in.gamma = 0.5 + 0.25 * rng.uniform();
+    return in;
+}
+
+std::vector<mxArray*> columnCall(Host& host, const Inputs& in)
+{
+    return {host.array("v", {in.n, 1}, in.v), host.array("S", {in.n, in.m}, in.S),
+            host.array("Y", {in.n, in.m}, in.Y),
+            host.array("gamma", {1, 1}, std::vector<double>{in.gamma})};
+}
+
+TEST(CallSequence, FollowsTheEntryPointStepsAndGivesEveryBlockBack)
+{
+    Host host;
+    const Inputs in = randomInputs(3, 2, 1);
+    const Outcome o = host.call(1, columnCall(host, in));
+    ASSERT_FALSE(o.failed) << o.error.message;
+    const std::vector<std::string> expected = {
+        // The checks: types, S's size, element counts. No data is touched.
+        "mxIsDouble v", "mxIsComplex v", "mxIsSparse v",              //
+        "mxIsDouble S", "mxIsComplex S", "mxIsSparse S",              //
+        "mxIsDouble Y", "mxIsComplex Y", "mxIsSparse Y",              //
+        "mxIsDouble gamma", "mxIsComplex gamma", "mxIsSparse gamma",  //
+        "mxGetDimensions_700 S",                                      //
+        "mxGetNumberOfElements v", "mxGetNumberOfElements S",         //
+        "mxGetNumberOfElements Y", "mxGetNumberOfElements gamma",
+        // 1. data of inputs 0..3
+        "mxGetPr v", "mxGetPr S", "mxGetPr Y", "mxGetPr gamma",
+        // 2. n and m
+        "mxGetDimensions_700 S", "mxGetDimensions_700 S",
+        // 3. rho, alpha, beta (m), Q, R (n*(m+1)), 8-byte elements
+        "mxCalloc 2 8", "mxCalloc 2 8", "mxCalloc 2 8", "mxCalloc 9 8", "mxCalloc 9 8",
+        // 4. the n-by-1 real double result
+        "mxCreateNumericArray_700 2 {3,1} 6 0", "mxGetPr out",
+        // 6. rho, alpha, beta, Q, R
+        "mxFree #1", "mxFree #2", "mxFree #3", "mxFree #4", "mxFree #5"};
+    EXPECT_EQ(host.log, expected);
+    EXPECT_EQ(host.liveBlocks(), 0U);
+    EXPECT_EQ(bitsOf(resultOf(o)), bitsOf(direct(3, 2, in.v, in.S, in.Y, in.gamma)));
+}
+
+TEST(Values, RandomCallsGiveTheBitsOfTheDirectProduct)
+{
+    const int shapes[][2] = {{1, 1}, {5, 0}, {7, 3}, {64, 10}, {1000, 5}};
+    for (const auto& shape : shapes) {
+        Host host;
+        const Inputs in = randomInputs(shape[0], shape[1], 77U + static_cast<unsigned>(shape[0]));
+        const Outcome o = host.call(1, columnCall(host, in));
+        ASSERT_FALSE(o.failed) << o.error.message;
+        EXPECT_EQ(o.result->dims, (std::vector<int>{shape[0], 1}));
+        EXPECT_EQ(bitsOf(resultOf(o)),
+                  bitsOf(direct(shape[0], shape[1], in.v, in.S, in.Y, in.gamma)));
+        EXPECT_EQ(host.liveBlocks(), 0U);
+    }
+}
+
+// A bad call: how to spoil the good call {v 3x1, S 3x4, Y 3x4, gamma 1x1},
+// and the identifier it must raise.
+struct BadCall {
+    const char* name;
+    std::function<std::vector<mxArray*>(Host&)> inputs;
+    const char* id;
+};
+
+std::vector<mxArray*> goodCall(Host& host)
+{
+    return {host.zeros("v", {3, 1}, 3), host.zeros("S", {3, 4}, 12), host.zeros("Y", {3, 4}, 12),
+            host.zeros("gamma", {1, 1}, 1)};
+}
+
+std::vector<mxArray*> spoilType(Host& host, int k, bool mxArray_tag::*flag, bool value)
+{
+    std::vector<mxArray*> in = goodCall(host);
+    in[k]->*flag = value;
+    return in;
+}
+
+std::vector<mxArray*> replace(Host& host, int k, std::vector<int> dims, std::size_t numel)
+{
+    std::vector<mxArray*> in = goodCall(host);
+    in[k] = host.zeros(in[k]->label, std::move(dims), numel);
+    return in;
+}
+
+const BadCall kBadCalls[] = {
+    {"no inputs", [](Host&) { return std::vector<mxArray*>{}; }, "quasidir:notEnoughInputs"},
+    {"three inputs",
+     [](Host& h) {
+         auto in = goodCall(h);
+         in.pop_back();
+         return in;
+     },
+     "quasidir:notEnoughInputs"},
+    {"v not double", [](Host& h) { return spoilType(h, 0, &mxArray::isDouble, false); },
+     "quasidir:notRealDouble"},
+    {"S not double", [](Host& h) { return spoilType(h, 1, &mxArray::isDouble, false); },
+     "quasidir:notRealDouble"},
+    {"Y complex", [](Host& h) { return spoilType(h, 2, &mxArray::isComplex, true); },
+     "quasidir:notRealDouble"},
+    {"gamma sparse", [](Host& h) { return spoilType(h, 3, &mxArray::isSparse, true); },
+     "quasidir:notRealDouble"},
+    {"S sparse", [](Host& h) { return spoilType(h, 1, &mxArray::isSparse, true); },
+     "quasidir:notRealDouble"},
+    {"v short",
+     [](Host& h) {
+         return replace(h, 0, {2, 1}, 2);
+     },
+     "quasidir:tooFewElements"},
+    {"Y short",
+     [](Host& h) {
+         return replace(h, 2, {3, 3}, 9);
+     },
+     "quasidir:tooFewElements"},
+    {"gamma empty",
+     [](Host& h) {
+         return replace(h, 3, {0, 0}, 0);
+     },
+     "quasidir:tooFewElements"},
+    // 3-by-4-by-0 has no elements although its first two entries say 12.
+    {"S 3-D empty",
+     [](Host& h) {
+         return replace(h, 1, {3, 4, 0}, 0);
+     },
+     "quasidir:tooFewElements"},
+    // Sizes the stand-in can describe without allocating them.
+    {"n*(m+1) over 2^31-1",
+     [](Host& h) {
+         return replace(h, 1, {65536, 32768}, 0);
+     },
+     "quasidir:tooLarge"},
+    {"m+1 overflows 32 bits",
+     [](Host& h) {
+         return replace(h, 1, {1, INT_MAX}, 0);
+     },
+     "quasidir:tooLarge"},
+    {"n at the limit, one pair",
+     [](Host& h) {
+         return replace(h, 1, {INT_MAX, 1}, 0);
+     },
+     "quasidir:tooLarge"},
+};
+
+TEST(BadCalls, AreRejectedWithTheirIdentifierBeforeAnythingIsReadOrAllocated)
+{
+    for (const BadCall& bad : kBadCalls) {
+        SCOPED_TRACE(bad.name);
+        Host host;
+        const Outcome o = host.call(1, bad.inputs(host));
+        ASSERT_TRUE(o.failed);
+        EXPECT_EQ(o.error.id, bad.id);
+        EXPECT_EQ(o.result, nullptr);
+        EXPECT_EQ(host.leakedOnError, 0U);
+        for (const std::string& line : host.log) {
+            EXPECT_EQ(line.rfind("mxGetPr", 0), std::string::npos) << line;
+            EXPECT_EQ(line.rfind("mxCalloc", 0), std::string::npos) << line;
+            EXPECT_EQ(line.rfind("mxCreate", 0), std::string::npos) << line;
+        }
+    }
+}
+
+TEST(BadCalls, MessagesNameTheInputAndWhatWasExpected)
+{
+    Host host;
+    EXPECT_EQ(host.call(1, replace(host, 2, {3, 3}, 9)).error.message,
+              "Input 3 (Y) must have at least n*m = 12 elements; it has 9.");
+    EXPECT_EQ(host.call(1, replace(host, 0, {1, 2}, 2)).error.message,
+              "Input 1 (v) must have at least n = 3 elements; it has 2.");
+    EXPECT_EQ(host.call(1, spoilType(host, 3, &mxArray::isComplex, true)).error.message,
+              "Input 4 (gamma) must be a real, full double array.");
+    EXPECT_EQ(host.call(0, {}).error.message,
+              "4 inputs are required (v, S, Y, gamma); the call has 0.");
+    EXPECT_EQ(host.call(1, replace(host, 1, {65536, 32768}, 0)).error.message,
+              "Input 2 (S) is 65536-by-32768: n*(m+1) = 2147549184 exceeds 2147483647.");
+}
+
+// The call shapes of the entry point, each against the plain column call.
+TEST(CallShapes, AreAcceptedAsCallersRelyOn)
+{
+    const Inputs in = randomInputs(4, 3, 9);
+    const std::vector<std::uint64_t> want = bitsOf(direct(4, 3, in.v, in.S, in.Y, in.gamma));
+    struct Shape {
+        const char* name;
+        int nlhs;
+        std::function<std::vector<mxArray*>(Host&)> inputs;
+    };
+    const Shape shapes[] = {
+        {"no output requested", 0, [&](Host& h) { return columnCall(h, in); }},
+        {"extra inputs ignored", 1,
+         [&](Host& h) {
+             auto args = columnCall(h, in);
+             args.push_back(h.zeros("extra", {2, 2}, 4));
+             args.back()->isComplex = true;
+             args.push_back(h.zeros("extra2", {0, 0}, 0));
+             return args;
+         }},
+        {"row v", 1,
+         [&](Host& h) {
+             auto args = columnCall(h, in);
+             args[0] = h.array("v", {1, 4}, in.v);
+             return args;
+         }},
+        {"longer v", 1,
+         [&](Host& h) {
+             auto args = columnCall(h, in);
+             std::vector<double> longer = in.v;
+             longer.insert(longer.end(), {1e300, -7.0});
+             args[0] = h.array("v", {6, 1}, longer);
+             return args;
+         }},
+        {"gamma with several elements", 1,
+         [&](Host& h) {
+             auto args = columnCall(h, in);
+             args[3] = h.array("gamma", {1, 3}, std::vector<double>{in.gamma, 99.0, -1.0});
+             return args;
+         }},
+        {"3-D S and longer Y", 1,
+         [&](Host& h) {
+             auto args = columnCall(h, in);
+             std::vector<double> S3 = in.S, Y3 = in.Y;
+             S3.resize(24, 5.0);
+             Y3.resize(15, -5.0);
+             args[1] = h.array("S", {4, 3, 2}, S3);
+             args[2] = h.array("Y", {15, 1}, Y3);
+             return args;
+         }},
+    };
+    for (const Shape& shape : shapes) {
+        SCOPED_TRACE(shape.name);
+        Host host;
+        const Outcome o = host.call(shape.nlhs, shape.inputs(host));
+        ASSERT_FALSE(o.failed) << o.error.message;
+        ASSERT_NE(o.result, nullptr);
+        EXPECT_EQ(o.result->dims, (std::vector<int>{4, 1}));
+        EXPECT_EQ(bitsOf(resultOf(o)), want);
+        EXPECT_EQ(host.liveBlocks(), 0U);
+    }
+}
+
+TEST(CallShapes, NoPairsGivesGammaTimesV)
+{
+    Host host;
+    const std::vector<double> v = {fromBits(0x3FB999999999999A), -2.0};  // 0.1, -2
+    const Outcome o = host.call(
+        1, {host.array("v", {2, 1}, v), host.zeros("S", {2, 0}, 0), host.zeros("Y", {0, 0}, 0),
+            host.array("gamma", {1, 1}, std::vector<double>{3.0})});
+    ASSERT_FALSE(o.failed) << o.error.message;
+    EXPECT_EQ(bitsOf(resultOf(o)),
+              (std::vector<std::uint64_t>{0x3FD3333333333334, 0xC018000000000000}));
+}
+
+// With no rows the result is 0-by-1 and no element of any input is read:
+// every input here is empty, so its data pointer is null and a read would
+// crash.
+TEST(CallShapes, NoRowsGivesAnEmptyColumnAndReadsNothing)
+{
+    for (const int m : {0, 3}) {
+        SCOPED_TRACE(m);
+        Host host;
+        const Outcome o =
+            host.call(1, {host.zeros("v", {0, 0}, 0), host.zeros("S", {0, m}, 0),
+                          host.zeros("Y", {0, 0}, 0), host.zeros("gamma", {0, 0}, 0)});
+        ASSERT_FALSE(o.failed) << o.error.message;
+        EXPECT_EQ(o.result->dims, (std::vector<int>{0, 1}));
+        EXPECT_EQ(o.result->numel, 0U);
+        EXPECT_EQ(host.liveBlocks(), 0U);
+    }
+}
+
+TEST(Calls, LeaveNoStateBehind)
+{
+    Host host;
+    const Inputs a = randomInputs(6, 2, 1);
+    const Inputs b = randomInputs(3, 4, 2);
+    const Outcome first = host.call(1, columnCall(host, a));
+    host.call(1, {});  // a failing call in between
+    host.call(1, columnCall(host, b));
+    const Outcome again = host.call(1, columnCall(host, a));
+    EXPECT_EQ(bitsOf(resultOf(again)), bitsOf(resultOf(first)));
+}
+
+}  // namespace
