@@ -8,9 +8,9 @@ VARIANTS := gcc-O0 gcc-O3-native clang-O0 clang-O3-native asan
 
 FUZZ_SECONDS ?= 300
 
-.PHONY: all native deps test test-native test-variants bench fuzz clean
+.PHONY: all native windows deps test test-native test-windows test-variants bench fuzz clean
 
-all: native
+all: native windows
 
 deps:
 	scripts/install-deps
@@ -19,13 +19,23 @@ native:
 	cmake --preset default
 	cmake --build --preset default -j $(JOBS)
 
+# build/windows/quasidir.mexw64, cross-built with MinGW-w64
+windows:
+	cmake --preset windows
+	cmake --build --preset windows -j $(JOBS)
+
 test: deps
 	$(MAKE) all
 	$(MAKE) test-native
+	$(MAKE) test-windows
 	$(MAKE) test-variants
 
 test-native:
 	ctest --preset default -j $(JOBS)
+
+# Under Wine, in a prefix inside build/windows.
+test-windows:
+	ctest --preset windows -j $(JOBS)
 
 # The whole suite again under each compiler and optimisation level, and
 # with the sanitizers.

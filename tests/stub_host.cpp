@@ -97,6 +97,12 @@ void record(const std::string& line)
 
 }  // namespace
 
+void stub::raise(const char* id, const char* message)
+{
+    record(std::string("mexErrMsgIdAndTxt ") + id);
+    throw HostError{id, message};
+}
+
 extern "C" {
 
 double* mxGetPr(const mxArray* pa)
@@ -185,8 +191,7 @@ void mexErrMsgIdAndTxt(const char* id, const char* fmt, ...)
     va_start(args, fmt);
     std::vsnprintf(text, sizeof text, fmt, args);
     va_end(args);
-    record(std::string("mexErrMsgIdAndTxt ") + id);
-    throw stub::HostError{id, text};
+    stub::raise(id, text);
 }
 
 }  // extern "C"

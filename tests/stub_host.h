@@ -34,6 +34,9 @@ struct HostError {
     std::string message;
 };
 
+// What mexErrMsgIdAndTxt does once the message is formatted: throws.
+[[noreturn]] void raise(const char* id, const char* message);
+
 // What a call of the gateway did.
 struct Outcome {
     bool failed = false;
