@@ -1,0 +1,47 @@
+% QUASIDIR  Multiply a vector by the L-BFGS inverse-Hessian approximation.
+%   r = quasidir(v, S, Y, gamma) returns r = H*v, where H is the L-BFGS
+%   approximation of the inverse Hessian built from the correction pairs in
+%   the columns of S and Y and the initial matrix gamma*I, computed by the
+%   two-loop recursion.
+%
+%   Inputs, all real, full double arrays:
+%     v      vector of at least n elements; its first n are used, row or column
+%     S      n-by-m matrix of steps s_i = x_{i+1} - x_i, one pair per column
+%     Y      n-by-m matrix of gradient differences y_i = g_{i+1} - g_i
+%     gamma  initial scaling (first element used), usually s'*y / (y'*y)
+%            of the newest pair
+%   Columns are ordered oldest first: column m is the newest pair. n and m
+%   are taken from size(S); S may have m = 0 columns (then r = gamma*v), and
+%   with n = 0 the result is zeros(0, 1). The result is always an n-by-1
+%   column. Inputs after the fourth are ignored.
+%
+%   The sign is yours: for a search direction call d = -quasidir(g, S, Y, gamma).
+%   Pairs are used as given: a pair with s'*y = 0 gives Inf or NaN, and one
+%   with s'*y < 0 is not skipped, so skip such pairs before you store them.
+%
+%   Reproducible bit for bit: every product and sum is rounded on its own,
+%   every inner product is summed in row order, with no fused multiply-add,
+%   so r has the same bits in MATLAB on Windows and in GNU Octave on Linux,
+%   on every machine and build. (A BLAS-based m-code two-loop is not: its
+%   sums depend on the CPU and the library.)
+%
+%   Errors (error identifiers):
+%     quasidir:notEnoughInputs  fewer than 4 inputs
+%     quasidir:notRealDouble    an input is not a real, full double array
+%     quasidir:tooFewElements   v has fewer than n, S or Y fewer than n*m
+%                               elements, or gamma is empty while n > 0
+%     quasidir:tooLarge         n*(m+1) exceeds 2147483647, or a dimension
+%                               of S exceeds the 32-bit range
+%
+%   Example:
+%     S = [1; 0];  Y = [2; 1];          % one pair, s'*y = 2
+%     r = quasidir([1; 2], S, Y, 0.5)   % returns [0.125; 0.75]
+%     quasidir(Y, S, Y, 0.5)            % secant property: returns S
+
+%   This file only carries the help: the compiled module (quasidir.mex or
+%   quasidir.mexw64) beside it is what runs.
+
+%!test
+%! assert (quasidir ([1; 2], [1; 0], [2; 1], 0.5), [0.125; 0.75]);
+%! assert (quasidir ([2; 1], [1; 0], [2; 1], 0.5), [1; 0]);
+%!error id=quasidir:notEnoughInputs quasidir (1, 2)
