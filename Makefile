@@ -3,12 +3,16 @@
 #   make test   install what is missing, build, run every suite and variant
 #   make bench  run the benchmark
 #   make fuzz   fuzz the gateway for FUZZ_SECONDS (default 300)
+#   make demo   run the L-BFGS example in Octave
 JOBS ?= $(shell nproc)
 VARIANTS := gcc-O0 gcc-O3-native clang-O0 clang-O3-native asan
 
 FUZZ_SECONDS ?= 300
 
-.PHONY: all native windows deps test test-native test-windows test-variants bench fuzz clean
+OCTAVE := octave-cli --no-gui --norc --no-history
+
+.PHONY: all native windows deps test test-native test-windows test-variants bench fuzz demo \
+        octave-package windows-package clean
 
 all: native windows
 
@@ -46,8 +50,23 @@ test-variants:
 	    ctest --preset $$v -j $(JOBS); \
 	done
 
+# The C++ benchmark, then the same product timed from Octave.
 bench: native
 	build/bench/quasidir_bench --benchmark_repetitions=3 --benchmark_min_time=0.2
+	$(OCTAVE) --eval "addpath('build/octave', 'build/bench-octave', 'examples', 'bench'); \
+	    octave_bench('build/bench')"
+
+# L-BFGS in Octave on extended Rosenbrock and a logistic regression; plots
+# go to build/demo.
+demo: deps
+	$(MAKE) native
+	$(OCTAVE) --eval "addpath('build/octave', 'examples'); quasidir_demo('build/demo')"
+
+# build/quasidir-<version>.tar.gz, for Octave's pkg install
+octave-package: native
+
+# build/quasidir-<version>-win64.zip, for MATLAB on Windows
+windows-package: windows
 
 # A longer fuzzing run of the gateway than the one in the test suite.
 fuzz:

@@ -1,0 +1,69 @@
+function octave_bench(outdir)
+% OCTAVE_BENCH  quasidir against the m-code two-loop and the step-by-step
+%   module, called from Octave, for m = 10 and n = 10^2 ... 10^6. Prints the
+%   fastest of several calls for each, the ratios, and plots time against n
+%   into outdir/octave_bench.png.
+if nargin < 1
+    outdir = pwd;
+end
+if ~exist(outdir, 'dir')
+    mkdir(outdir);
+end
+m = 10;
+ns = 10 .^ (2:6);
+names = {'quasidir', 'm-code', 'literal module'};
+times = zeros(numel(ns), 3);
+rand('seed', 7);
+for k = 1:numel(ns)
+    n = ns(k);
+    v = rand(n, 1) - 0.5;
+    S = rand(n, m) - 0.5;
+    Y = 2 * S + 0.1 * (rand(n, m) - 0.5);
+    gamma = 0.75;
+    times(k, 1) = fastest(@() quasidir(v, S, Y, gamma));
+    times(k, 2) = fastest(@() two_loop_mcode(v, S, Y, gamma));
+    times(k, 3) = fastest(@() quasidir_literal(v, S, Y, gamma));
+end
+v0 = zeros(0, 1);
+S0 = zeros(0, m);
+empty_call = fastest(@() quasidir(v0, S0, S0, 1));
+
+fprintf('\nCalls from Octave, m = %d, fastest call in microseconds\n', m);
+fprintf('%9s %12s %12s %15s %14s %16s\n', 'n', names{:}, 'm-code/quasi', 'literal/quasi');
+for k = 1:numel(ns)
+    fprintf('%9d %12.1f %12.1f %15.1f %14.2f %16.2f\n', ns(k), 1e6 * times(k, :), ...
+            times(k, 2) / times(k, 1), times(k, 3) / times(k, 1));
+end
+fprintf('a call with n = 0 (host overhead alone): %.1f microseconds\n', 1e6 * empty_call);
+
+if exist('OCTAVE_VERSION', 'builtin') && isempty(getenv('DISPLAY'))
+    warning('off', 'Octave:gnuplot-graphics');
+    graphics_toolkit('gnuplot');
+end
+figure('visible', 'off');
+loglog(ns, 1e6 * times, 'o-');
+xlabel('n');
+ylabel('microseconds per call');
+legend(names, 'location', 'northwest');
+title(sprintf('H*v from Octave, m = %d', m));
+grid on;
+png = fullfile(outdir, 'octave_bench.png');
+print(png, '-dpng');
+close;
+fprintf('plot: %s\n', png);
+end
+
+function t = fastest(f)
+% The fastest of repeated calls, repeated for at least 0.2 s and 5 calls.
+t = Inf;
+total = 0;
+calls = 0;
+while total < 0.2 || calls < 5
+    started = tic;
+    f();
+    elapsed = toc(started);
+    t = min(t, elapsed);
+    total = total + elapsed;
+    calls = calls + 1;
+end
+end
