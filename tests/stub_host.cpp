@@ -97,10 +97,12 @@ void record(const std::string& line)
 
 }  // namespace
 
-void stub::raise(const char* id, const char* message)
+void stub::raise(const char* id, const char* fmt, std::va_list args)
 {
+    char text[1024];
+    std::vsnprintf(text, sizeof text, fmt, args);
     record(std::string("mexErrMsgIdAndTxt ") + id);
-    throw HostError{id, message};
+    throw HostError{id, text};
 }
 
 extern "C" {
@@ -186,12 +188,9 @@ mxArray* mxCreateNumericArray_700(int ndim, const int* dims, mxClassID classid, 
 
 void mexErrMsgIdAndTxt(const char* id, const char* fmt, ...)
 {
-    char text[1024];
     va_list args;
     va_start(args, fmt);
-    std::vsnprintf(text, sizeof text, fmt, args);
-    va_end(args);
-    stub::raise(id, text);
+    stub::raise(id, fmt, args);  // throws; va_end is not reached
 }
 
 }  // extern "C"

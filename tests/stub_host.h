@@ -5,6 +5,7 @@
 #ifndef QUASIDIR_STUB_HOST_H
 #define QUASIDIR_STUB_HOST_H
 
+#include <cstdarg>
 #include <cstddef>
 #include <map>
 #include <memory>
@@ -34,8 +35,8 @@ struct HostError {
     std::string message;
 };
 
-// What mexErrMsgIdAndTxt does once the message is formatted: throws.
-[[noreturn]] void raise(const char* id, const char* message);
+// What mexErrMsgIdAndTxt does: formats the message and throws HostError.
+[[noreturn]] void raise(const char* id, const char* fmt, std::va_list args);
 
 // What a call of the gateway did.
 struct Outcome {

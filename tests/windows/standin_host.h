@@ -4,6 +4,8 @@
 #ifndef QUASIDIR_STANDIN_HOST_H
 #define QUASIDIR_STANDIN_HOST_H
 
+#include <cstdarg>
+
 #include "mex_host.h"
 
 extern "C" {
@@ -18,7 +20,7 @@ struct StandinHost {
     bool (*isDouble)(const mxArray*);
     bool (*isComplex)(const mxArray*);
     bool (*isSparse)(const mxArray*);
-    void (*raise)(const char* id, const char* message);  // does not return
+    void (*raise)(const char* id, const char* fmt, va_list args);  // does not return
 };
 
 // Exported by both stand-in DLLs.

@@ -1,8 +1,5 @@
-// Stand-in libmex.dll: formats the message and hands it to the test
-// program, which raises it.
-#include <cstdarg>
-#include <cstdio>
-
+// Stand-in libmex.dll: hands the error to the test program, which formats
+// and raises it.
 #include "standin_host.h"
 
 namespace {
@@ -18,11 +15,8 @@ void standinConnect(const StandinHost* h)
 
 void mexErrMsgIdAndTxt(const char* id, const char* fmt, ...)
 {
-    char text[1024];
     va_list args;
     va_start(args, fmt);
-    std::vsnprintf(text, sizeof text, fmt, args);
-    va_end(args);
-    host->raise(id, text);
+    host->raise(id, fmt, args);  // throws; va_end is not reached
 }
 }
