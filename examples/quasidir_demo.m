@@ -46,15 +46,14 @@ for p = 1:numel(problems)
     fprintf('\n== %s, L-BFGS with quasidir (m = %d)\n', title_text, opts.memory);
     opts.direction = 'quasidir';
     opts.verbose = true;
-    started = tic;
     [x, hist] = lbfgs_minimize(fg, x0, opts);
-    t_module = toc(started);
 
-    opts.direction = 'mcode';
+    % The times: the faster of two quiet runs of each, so that neither pays
+    % for loading the code.
     opts.verbose = false;
-    started = tic;
-    [x_m, hist_m] = lbfgs_minimize(fg, x0, opts);
-    t_mcode = toc(started);
+    t_module = fastest_run(fg, x0, opts);
+    opts.direction = 'mcode';
+    [t_mcode, hist_m] = fastest_run(fg, x0, opts);
 
     err = norm(x - xstar, Inf);
     fprintf('\n%s\n', title_text);
@@ -79,6 +78,15 @@ for p = 1:numel(problems)
         error('quasidir_demo:notConverged', '%s did not converge: max |x - x*| = %g', ...
               name, err);
     end
+end
+end
+
+function [t, hist] = fastest_run(fg, x0, opts)
+t = Inf;
+for k = 1:2
+    started = tic;
+    [~, hist] = lbfgs_minimize(fg, x0, opts);
+    t = min(t, toc(started));
 end
 end
 
