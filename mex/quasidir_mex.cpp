@@ -34,15 +34,19 @@ void checkInputs(int nrhs, const mxArray* prhs[])
                           "Input 2 (S) is %lld-by-%lld: n*(m+1) = %lld exceeds 2147483647.", n, m,
                           n * (m + 1));
     }
-    const long long need[4] = {n, n * m, n * m, n > 0 ? 1 : 0};
-    const char* const what[4] = {"n", "n*m", "n*m", "1 (n > 0)"};
-    for (int k = 0; k < 4; ++k) {
+    const long long need[3] = {n, n * m, n * m};
+    const char* const what[3] = {"n", "n*m", "n*m"};
+    for (int k = 0; k < 3; ++k) {
         const long long has = static_cast<long long>(mxGetNumberOfElements(prhs[k]));
         if (has < need[k]) {
             mexErrMsgIdAndTxt("quasidir:tooFewElements",
                               "Input %d (%s) must have at least %s = %lld elements; it has %lld.",
                               k + 1, kInputName[k], what[k], need[k], has);
         }
+    }
+    if (n > 0 && mxGetNumberOfElements(prhs[3]) == 0) {
+        mexErrMsgIdAndTxt("quasidir:tooFewElements",
+                          "Input 4 (gamma) must have at least 1 element when n > 0; it is empty.");
     }
 }
 

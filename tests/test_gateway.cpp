@@ -215,6 +215,8 @@ TEST(BadCalls, MessagesNameTheInputAndWhatWasExpected)
               "Input 3 (Y) must have at least n*m = 12 elements; it has 9.");
     EXPECT_EQ(host.call(1, replace(host, 0, {1, 2}, 2)).error.message,
               "Input 1 (v) must have at least n = 3 elements; it has 2.");
+    EXPECT_EQ(host.call(1, replace(host, 3, {1, 0}, 0)).error.message,
+              "Input 4 (gamma) must have at least 1 element when n > 0; it is empty.");
     EXPECT_EQ(host.call(1, spoilType(host, 3, &mxArray::isComplex, true)).error.message,
               "Input 4 (gamma) must be a real, full double array.");
     EXPECT_EQ(host.call(0, {}).error.message,
