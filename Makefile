@@ -52,7 +52,8 @@ test-variants:
 
 # The C++ benchmark, then the same product timed from Octave.
 bench: native
-	build/bench/quasidir_bench --benchmark_repetitions=10 --benchmark_min_time=0.05
+	build/bench/quasidir_bench --benchmark_repetitions=10 --benchmark_min_time=0.05 \
+	    --benchmark_enable_random_interleaving=true
 	$(OCTAVE) --eval "addpath('build/octave', 'build/bench-octave', 'examples', 'bench'); \
 	    octave_bench('build/bench')"
 
