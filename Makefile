@@ -75,7 +75,7 @@ fuzz:
 	cmake --build --preset asan -j $(JOBS) --target quasidir_fuzz
 	mkdir -p build/fuzz-corpus
 	build/variants/asan/tests/quasidir_fuzz -max_total_time=$(FUZZ_SECONDS) \
-	    -rss_limit_mb=4096 -print_final_stats=1 build/fuzz-corpus
+	    -rss_limit_mb=4096 -print_final_stats=1 -artifact_prefix=build/fuzz- build/fuzz-corpus
 
 clean:
 	rm -rf build
