@@ -1,8 +1,10 @@
 function octave_bench(outdir)
 % OCTAVE_BENCH  quasidir against the m-code two-loop and the step-by-step
 %   module, called from Octave, for m = 10 and n = 10^2 ... 10^6. Prints the
-%   fastest of several calls for each, the ratios, and plots time against n
-%   into outdir/octave_bench.png.
+%   median call for each, the ratios, and quasidir's fastest call, and plots
+%   the medians against n into outdir/octave_bench.png. The fastest and the
+%   median call differ mostly by what the host's allocator does with the
+%   scratch of each call.
 if nargin < 1
     outdir = pwd;
 end
@@ -13,6 +15,7 @@ m = 10;
 ns = 10 .^ (2:6);
 names = {'quasidir', 'm-code', 'literal module'};
 times = zeros(numel(ns), 3);
+best = zeros(numel(ns), 1);
 rand('seed', 7);
 for k = 1:numel(ns)
     n = ns(k);
@@ -20,19 +23,20 @@ for k = 1:numel(ns)
     S = rand(n, m) - 0.5;
     Y = 2 * S + 0.1 * (rand(n, m) - 0.5);
     gamma = 0.75;
-    times(k, 1) = fastest(@() quasidir(v, S, Y, gamma));
-    times(k, 2) = fastest(@() two_loop_mcode(v, S, Y, gamma));
-    times(k, 3) = fastest(@() quasidir_literal(v, S, Y, gamma));
+    [times(k, 1), best(k)] = timed(@() quasidir(v, S, Y, gamma));
+    times(k, 2) = timed(@() two_loop_mcode(v, S, Y, gamma));
+    times(k, 3) = timed(@() quasidir_literal(v, S, Y, gamma));
 end
 v0 = zeros(0, 1);
 S0 = zeros(0, m);
-empty_call = fastest(@() quasidir(v0, S0, S0, 1));
+empty_call = timed(@() quasidir(v0, S0, S0, 1));
 
-fprintf('\nCalls from Octave, m = %d, fastest call in microseconds\n', m);
-fprintf('%9s %12s %12s %15s %14s %16s\n', 'n', names{:}, 'm-code/quasi', 'literal/quasi');
+fprintf('\nCalls from Octave, m = %d, median call in microseconds\n', m);
+fprintf('%9s %12s %12s %15s %14s %16s %17s\n', 'n', names{:}, 'm-code/quasi', ...
+        'literal/quasi', 'quasidir fastest');
 for k = 1:numel(ns)
-    fprintf('%9d %12.1f %12.1f %15.1f %14.2f %16.2f\n', ns(k), 1e6 * times(k, :), ...
-            times(k, 2) / times(k, 1), times(k, 3) / times(k, 1));
+    fprintf('%9d %12.1f %12.1f %15.1f %14.2f %16.2f %17.1f\n', ns(k), 1e6 * times(k, :), ...
+            times(k, 2) / times(k, 1), times(k, 3) / times(k, 1), 1e6 * best(k));
 end
 fprintf('a call with n = 0 (host overhead alone): %.1f microseconds\n', 1e6 * empty_call);
 
@@ -53,17 +57,14 @@ close;
 fprintf('plot: %s\n', png);
 end
 
-function t = fastest(f)
-% The fastest of repeated calls, repeated for at least 0.2 s and 5 calls.
-t = Inf;
-total = 0;
-calls = 0;
-while total < 0.2 || calls < 5
+function [typical, fastest] = timed(f)
+% The median and the fastest of calls repeated for at least 0.3 s and 7 calls.
+elapsed = [];
+while sum(elapsed) < 0.3 || numel(elapsed) < 7
     started = tic;
     f();
-    elapsed = toc(started);
-    t = min(t, elapsed);
-    total = total + elapsed;
-    calls = calls + 1;
+    elapsed(end + 1) = toc(started); %#ok<AGROW>
 end
+typical = median(elapsed);
+fastest = min(elapsed);
 end
