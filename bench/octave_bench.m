@@ -8,9 +8,7 @@ function octave_bench(outdir)
 if nargin < 1
     outdir = pwd;
 end
-if ~exist(outdir, 'dir')
-    mkdir(outdir);
-end
+prepare_plots(outdir);
 m = 10;
 ns = 10 .^ (2:6);
 names = {'quasidir', 'm-code', 'literal module'};
@@ -40,10 +38,6 @@ for k = 1:numel(ns)
 end
 fprintf('a call with n = 0 (host overhead alone): %.1f microseconds\n', 1e6 * empty_call);
 
-if exist('OCTAVE_VERSION', 'builtin') && isempty(getenv('DISPLAY'))
-    warning('off', 'Octave:gnuplot-graphics');
-    graphics_toolkit('gnuplot');
-end
 figure('visible', 'off');
 loglog(ns, 1e6 * times, 'o-');
 xlabel('n');

@@ -12,14 +12,7 @@ function quasidir_demo(outdir)
 if nargin < 1
     outdir = pwd;
 end
-if ~exist(outdir, 'dir')
-    mkdir(outdir);
-end
-is_octave = exist('OCTAVE_VERSION', 'builtin') ~= 0;
-if is_octave && isempty(getenv('DISPLAY'))
-    warning('off', 'Octave:gnuplot-graphics');
-    graphics_toolkit('gnuplot');   % headless plotting
-end
+prepare_plots(outdir);
 
 problems = {'rosenbrock', 'logistic'};
 for p = 1:numel(problems)
