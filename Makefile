@@ -1,70 +1,79 @@
-# Conventional entry points around the CMake presets.
-#   make        build everything
-#   make test   install what is missing, build, run every suite and variant
-#   make bench  run the benchmark
-#   make fuzz   fuzz the gateway for FUZZ_SECONDS (default 300)
-#   make demo   run the L-BFGS example in Octave
+# Conventional entry points around the CMake presets (CMakePresets.json).
+#   make          build everything: the default build and the Windows module
+#   make test     install what is missing, build, run every suite and variant
+#   make native   the Octave module alone (no MATLAB modules, no Wine)
+#   make bench    the C++ and the Octave benchmarks
+#   make demo     the L-BFGS example in Octave
+#   make fuzz     fuzz the gateway for FUZZ_SECONDS (default 300)
 JOBS ?= $(shell nproc)
-VARIANTS := gcc-O0 gcc-O3-native clang-O0 clang-O3-native asan
+export CMAKE_BUILD_PARALLEL_LEVEL := $(JOBS)
+export CTEST_PARALLEL_LEVEL := $(JOBS)
+
+# The build variants are the configure presets that inherit "variant".
+VARIANTS := $(shell python3 -c 'import json; \
+    print(" ".join(p["name"] for p in json.load(open("CMakePresets.json"))["configurePresets"] \
+                   if p.get("inherits") == "variant"))')
 
 FUZZ_SECONDS ?= 300
+OCTAVE_RUN := scripts/octave-run
 
-OCTAVE := octave-cli --no-gui --norc --no-history
+.PHONY: all default native windows deps deps-demo test test-default test-windows test-variants \
+        bench fuzz demo octave-package windows-package clean
 
-.PHONY: all native windows deps test test-native test-windows test-variants bench fuzz demo \
-        octave-package windows-package clean
-
-all: native windows
+all: default windows
 
 deps:
 	scripts/install-deps
 
-native:
+deps-demo:
+	scripts/install-deps demo
+
+default:
 	cmake --preset default
-	cmake --build --preset default -j $(JOBS)
+	cmake --build --preset default
+
+# build/native: the Octave module and its tests, on Octave and a compiler only.
+native:
+	cmake --preset native
+	cmake --build --preset native
 
 # build/windows/quasidir.mexw64, cross-built with MinGW-w64
 windows:
 	cmake --preset windows
-	cmake --build --preset windows -j $(JOBS)
+	cmake --build --preset windows
 
 test: deps
 	$(MAKE) all
-	$(MAKE) test-native
+	$(MAKE) test-default
 	$(MAKE) test-windows
 	$(MAKE) test-variants
 
-test-native:
-	ctest --preset default -j $(JOBS)
+test-default:
+	ctest --preset default
 
 # Under Wine, in a prefix inside build/windows.
 test-windows:
-	ctest --preset windows -j $(JOBS)
+	ctest --preset windows
 
 # The whole suite again under each compiler and optimisation level, and
 # with the sanitizers.
 test-variants:
-	set -e; for v in $(VARIANTS); do \
-	    cmake --preset $$v; \
-	    cmake --build --preset $$v -j $(JOBS); \
-	    ctest --preset $$v -j $(JOBS); \
-	done
+	set -e; for v in $(VARIANTS); do cmake --workflow --preset $$v; done
 
 # The C++ benchmark, then the same product timed from Octave.
-bench: native
-	build/bench/quasidir_bench --benchmark_repetitions=10 --benchmark_min_time=0.05 \
-	    --benchmark_enable_random_interleaving=true
-	$(OCTAVE) --eval "addpath('build/octave', 'build/bench-octave', 'examples', 'bench'); \
+bench: default
+	build/bench/quasidir_bench
+	$(OCTAVE_RUN) "addpath('build/octave', 'build/bench-octave', 'examples', 'bench', 'testing'); \
 	    octave_bench('build/bench')"
 
 # L-BFGS in Octave on extended Rosenbrock and a logistic regression; plots
 # go to build/demo.
-demo: deps
+demo: deps-demo
 	$(MAKE) native
-	$(OCTAVE) --eval "addpath('build/octave', 'examples'); quasidir_demo('build/demo')"
+	$(OCTAVE_RUN) "addpath('build/native/octave', 'examples'); quasidir_demo('build/demo')"
 
 # build/quasidir-<version>.tar.gz, for Octave's pkg install
-octave-package: native
+octave-package: default
 
 # build/quasidir-<version>-win64.zip, for MATLAB on Windows
 windows-package: windows
@@ -72,10 +81,12 @@ windows-package: windows
 # A longer fuzzing run of the gateway than the one in the test suite.
 fuzz:
 	cmake --preset asan
-	cmake --build --preset asan -j $(JOBS) --target quasidir_fuzz
+	cmake --build --preset asan --target quasidir_fuzz
 	mkdir -p build/fuzz-corpus
+	python3 tests/fuzz_seeds.py build/fuzz-seeds
 	build/variants/asan/tests/quasidir_fuzz -max_total_time=$(FUZZ_SECONDS) \
-	    -rss_limit_mb=4096 -print_final_stats=1 -artifact_prefix=build/fuzz- build/fuzz-corpus
+	    -rss_limit_mb=4096 -print_final_stats=1 -artifact_prefix=build/fuzz- build/fuzz-corpus \
+	    build/fuzz-seeds
 
 clean:
 	rm -rf build

@@ -15,7 +15,7 @@
 #include <vector>
 
 #include "literal_two_loop.h"
-#include "test_support.h"
+#include "problems.h"
 #include "two_loop.h"
 
 namespace {
@@ -24,23 +24,17 @@ constexpr int kPairs = 10;
 
 struct Workload {
     int n;
-    std::vector<double> v, S, Y, rho, alpha, beta, Q, R, out;
-    explicit Workload(int rows) : n(rows)
+    testing_support::Problem p;
+    testing_support::Scratch scratch;
+    std::vector<double>& v = p.v;
+    std::vector<double>& S = p.S;
+    std::vector<double>& Y = p.Y;
+    std::vector<double>& Q = scratch.Q;
+    std::vector<double>& R = scratch.R;
+    std::vector<double>& out = scratch.out;
+    explicit Workload(int rows)
+        : n(rows), p(testing_support::optimiserPairs(rows, kPairs, 12345)), scratch(rows, kPairs)
     {
-        TestRng rng(12345);
-        const std::size_t N = static_cast<std::size_t>(rows);
-        v = rng.vector(N);
-        S = rng.vector(N * kPairs);
-        Y = S;
-        for (double& y : Y) {
-            y = y * 2.0 + rng.uniform() * 0.5;
-        }
-        rho.assign(kPairs, 0.0);
-        alpha.assign(kPairs, 0.0);
-        beta.assign(kPairs, 0.0);
-        Q.assign(N * (kPairs + 1), 0.0);
-        R.assign(N * (kPairs + 1), 0.0);
-        out.assign(N, 0.0);
     }
 };
 
@@ -49,8 +43,7 @@ void runRoutine(benchmark::State& state, Routine routine)
 {
     Workload w(static_cast<int>(state.range(0)));
     for (auto _ : state) {
-        routine(w.n, kPairs, w.v.data(), w.S.data(), w.Y.data(), 0.75, w.rho.data(), w.alpha.data(),
-                w.beta.data(), w.Q.data(), w.R.data(), w.out.data());
+        testing_support::runInto(routine, w.p, w.scratch);
         benchmark::DoNotOptimize(w.out.data());
         benchmark::ClobberMemory();
     }

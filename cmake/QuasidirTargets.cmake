@@ -1,21 +1,29 @@
-# Settings shared by every target of the project.
+# Settings shared by the project's targets, all PRIVATE to each target.
 
-# The floating-point rules travel with the core: anything that links it is
-# compiled without contraction, even if a user's flags would allow it. The
-# source enforces the same rules with pragmas; this is the second guard.
-add_library(quasidir_fp_rules INTERFACE)
-add_library(quasidir::fp_rules ALIAS quasidir_fp_rules)
-target_compile_features(quasidir_fp_rules INTERFACE cxx_std_17)
-if(CMAKE_CXX_COMPILER_ID MATCHES "GNU|Clang")
-  target_compile_options(quasidir_fp_rules INTERFACE -ffp-contract=off)
-elseif(MSVC)
-  target_compile_options(quasidir_fp_rules INTERFACE /fp:precise)
-endif()
+# quasidir_fp_rules(<target>): the floating-point rules for a target that
+# does quasidir arithmetic. The sources enforce the same rules with pragmas;
+# this is the second guard. PRIVATE, so a consumer's own code keeps its flags.
+function(quasidir_fp_rules target)
+  if(CMAKE_CXX_COMPILER_ID MATCHES "GNU|Clang")
+    target_compile_options(${target} PRIVATE -ffp-contract=off)
+  elseif(MSVC)
+    target_compile_options(${target} PRIVATE /fp:precise)
+  endif()
+endfunction()
 
-# quasidir_target_defaults(<target>): warnings, the variant's extra flags and
-# the sanitizers, all PRIVATE to the target.
+# quasidir_static_runtime(<target>): a MinGW program or DLL that carries the
+# compiler runtime inside, so that it needs no MinGW DLL.
+function(quasidir_static_runtime target)
+  if(MINGW)
+    target_link_options(${target} PRIVATE -static -static-libgcc -static-libstdc++)
+  endif()
+endfunction()
+
+# quasidir_target_defaults(<target>): C++17, warnings, the variant's extra
+# flags and the sanitizers.
 function(quasidir_target_defaults target)
-  set_target_properties(${target} PROPERTIES CXX_EXTENSIONS OFF)
+  set_target_properties(${target} PROPERTIES CXX_STANDARD 17 CXX_STANDARD_REQUIRED ON
+                                             CXX_EXTENSIONS OFF)
   if(CMAKE_CXX_COMPILER_ID MATCHES "GNU|Clang")
     target_compile_options(${target} PRIVATE -Wall -Wextra -Wpedantic -Wshadow -Wconversion
                                              -Wno-sign-conversion -Wdouble-promotion)
@@ -23,10 +31,7 @@ function(quasidir_target_defaults target)
       target_compile_options(${target} PRIVATE -Werror)
     endif()
   endif()
-  if(MINGW)
-    # Programs and DLLs carry the compiler runtime, so they need no MinGW DLL.
-    target_link_options(${target} PRIVATE -static -static-libgcc -static-libstdc++)
-  endif()
+  quasidir_static_runtime(${target})
   if(QUASIDIR_EXTRA_FLAGS)
     target_compile_options(${target} PRIVATE ${QUASIDIR_EXTRA_FLAGS})
   endif()
@@ -37,12 +42,33 @@ function(quasidir_target_defaults target)
   endif()
 endfunction()
 
-# quasidir_add_test(<name> SOURCES <file>... [LIBRARIES <lib>...]): a
-# GoogleTest program registered with CTest under <name>.
+# quasidir_add_test(<name> SOURCES <file>... [LIBRARIES <lib>...]
+#                   [PROPERTIES <property> <value>...]): a GoogleTest program
+# whose tests CTest lists one by one, as <name>.<suite>.<test>.
 function(quasidir_add_test name)
-  cmake_parse_arguments(ARG "" "" "SOURCES;LIBRARIES" ${ARGN})
+  cmake_parse_arguments(ARG "" "" "SOURCES;LIBRARIES;PROPERTIES" ${ARGN})
   add_executable(${name} ${ARG_SOURCES})
   quasidir_target_defaults(${name})
   target_link_libraries(${name} PRIVATE ${ARG_LIBRARIES} GTest::gtest_main)
-  add_test(NAME ${name} COMMAND ${name} --gtest_brief=1)
+  include(GoogleTest)
+  # Listed when CTest starts, so that it works under Wine and with the
+  # first start of a Wine prefix, which takes several seconds.
+  gtest_discover_tests(${name} TEST_PREFIX ${name}. DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 120
+                       NO_PRETTY_VALUES
+                       PROPERTIES ${ARG_PROPERTIES})
+endfunction()
+
+# quasidir_host_functions(<library> <out-var>): the names that the one list
+# in mex/mex_host.h gives for libmx or libmex, in the order of the list.
+function(quasidir_host_functions library out)
+  set(header ${PROJECT_SOURCE_DIR}/mex/mex_host.h)
+  set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${header})
+  file(READ ${header} text)
+  string(REGEX MATCHALL "\n *[FV]\\(${library}, [^,\n]+, [A-Za-z_0-9]+," entries "${text}")
+  set(names "")
+  foreach(entry IN LISTS entries)
+    string(REGEX REPLACE ".*, ([A-Za-z_0-9]+),$" "\\1" name "${entry}")
+    list(APPEND names ${name})
+  endforeach()
+  set(${out} ${names} PARENT_SCOPE)
 endfunction()

@@ -2,7 +2,25 @@
 
 #include <cstddef>
 
+#include "fp_environment.h"
 #include "fp_rules.h"
+
+#if defined(__GNUC__) && !defined(__clang__)
+// 256- and 512-bit vectors would buy nothing here (the inner products are
+// sequential by rule) and would lower the clock of AVX-512 machines under a
+// user's -march=native.
+#pragma GCC target("prefer-vector-width=128")
+#endif
+
+#if defined(__GNUC__) || defined(__clang__)
+#define QUASIDIR_NOINLINE __attribute__((noinline))
+#elif defined(_MSC_VER)
+#define QUASIDIR_NOINLINE __declspec(noinline)
+#else
+#define QUASIDIR_NOINLINE
+#endif
+
+namespace {
 
 // The six steps are fused so that every column is walked once per pass:
 // rho[i-1] and alpha[i-1] are summed while Q_i is written, and beta[i+1]
@@ -11,8 +29,9 @@
 // Every product is a statement of its own, so no a*b+c is left to fuse.
 // In the backward passes the inner product that the next pass waits for
 // comes first, so the processor issues it ahead of rho's.
-void twoLoopProduct(int n, int m, const double* v, const double* S, const double* Y, double gamma,
-                    double* rho, double* alpha, double* beta, double* Q, double* R, double* out)
+QUASIDIR_NOINLINE void product(int n, int m, const double* v, const double* S, const double* Y,
+                               double gamma, double* rho, double* alpha, double* beta, double* Q,
+                               double* R, double* out)
 {
     const std::ptrdiff_t N = n;
 
@@ -121,4 +140,18 @@ void twoLoopProduct(int n, int m, const double* v, const double* S, const double
             out[j] = r;
         }
     }
+}
+
+}  // namespace
+
+// The arithmetic runs in an environment of its own: round to nearest, no
+// flush to zero, every exception masked, whatever the caller's mode. The
+// product is a call of its own, so that no operation of it can be moved
+// across the switch.
+void twoLoopProduct(int n, int m, const double* v, const double* S, const double* Y, double gamma,
+                    double* rho, double* alpha, double* beta, double* Q, double* R, double* out)
+{
+    const quasidir_fp::Saved saved = quasidir_fp::enter();
+    product(n, m, v, S, Y, gamma, rho, alpha, beta, Q, R, out);
+    quasidir_fp::leave(saved);
 }

@@ -2,11 +2,15 @@
  * 32-bit-dimension ABI of the MATLAB matrix library (libmx) and MEX library
  * (libmex). No host header is included: these declarations are the whole
  * contract, and a host (MATLAB, Octave through our adapter, or a test
- * stand-in) only has to provide these symbols. */
+ * stand-in) only has to provide these symbols. Valid C and C++. */
 #ifndef QUASIDIR_MEX_HOST_H
 #define QUASIDIR_MEX_HOST_H
 
 #include <stddef.h>
+
+#ifndef __cplusplus
+#include <stdbool.h>
+#endif
 
 #ifdef __cplusplus
 extern "C" {
@@ -18,19 +22,35 @@ typedef struct mxArray_tag mxArray;
 typedef enum { mxDOUBLE_CLASS = 6 } mxClassID;
 typedef enum { mxREAL = 0 } mxComplexity;
 
-/* libmx */
-double* mxGetPr(const mxArray* pa);
-const int* mxGetDimensions_700(const mxArray* pa);
-mxArray* mxCreateNumericArray_700(int ndim, const int* dims, mxClassID classid, mxComplexity flag);
-void* mxCalloc(size_t n, size_t size);
-void mxFree(void* ptr);
-size_t mxGetNumberOfElements(const mxArray* pa);
-bool mxIsDouble(const mxArray* pa);
-bool mxIsComplex(const mxArray* pa);
-bool mxIsSparse(const mxArray* pa);
+/* The one list of host functions. Everything else that names them (these
+ * declarations, the Windows import libraries' .def files, the stand-in
+ * hosts and the module checks) is generated from it or checked against it.
+ *
+ *   F(library, return type, name, (parameters), (arguments))
+ *   V(library, return type, name, (parameters, ...), (parameters, va_list args),
+ *     last named parameter, (arguments with args))
+ *
+ * V is the one variadic function. Keep one entry per line: the build reads
+ * the library and name of each entry from this block. */
+#define QUASIDIR_HOST_FUNCTIONS(F, V)                                          \
+    F(libmx, double*, mxGetPr, (const mxArray* pa), (pa))                      \
+    F(libmx, const int*, mxGetDimensions_700, (const mxArray* pa), (pa))       \
+    F(libmx, mxArray*, mxCreateNumericArray_700,                               \
+      (int ndim, const int* dims, mxClassID classid, mxComplexity flag),       \
+      (ndim, dims, classid, flag))                                             \
+    F(libmx, void*, mxCalloc, (size_t n, size_t size), (n, size))              \
+    F(libmx, void, mxFree, (void* ptr), (ptr))                                 \
+    F(libmx, size_t, mxGetNumberOfElements, (const mxArray* pa), (pa))         \
+    F(libmx, bool, mxIsDouble, (const mxArray* pa), (pa))                      \
+    F(libmx, bool, mxIsComplex, (const mxArray* pa), (pa))                     \
+    F(libmx, bool, mxIsSparse, (const mxArray* pa), (pa))                      \
+    /* Raises the error in the host and does not return. */                    \
+    V(libmex, void, mexErrMsgIdAndTxt, (const char* id, const char* fmt, ...), \
+      (const char* id, const char* fmt, va_list args), fmt, (id, fmt, args))
 
-/* libmex: raises the error in the host and does not return. */
-void mexErrMsgIdAndTxt(const char* id, const char* fmt, ...);
+#define QUASIDIR_DECLARE_HOST_FUNCTION(lib, ret, name, params, ...) ret name params;
+QUASIDIR_HOST_FUNCTIONS(QUASIDIR_DECLARE_HOST_FUNCTION, QUASIDIR_DECLARE_HOST_FUNCTION)
+#undef QUASIDIR_DECLARE_HOST_FUNCTION
 
 #if defined(_WIN32)
 #define QUASIDIR_MEX_EXPORT __declspec(dllexport)

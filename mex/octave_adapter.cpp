@@ -28,14 +28,21 @@ const int* mxGetDimensions_700(const mxArray* pa)
     return out;
 }
 
+// The same rule for a request: a dimension count that this copy cannot
+// hold is refused, never cut down.
 mxArray* mxCreateNumericArray_700(int ndim, const int* dims, mxClassID classid, mxComplexity flag)
 {
-    mwSize wide[32];
-    const int count = ndim < 32 ? ndim : 32;
-    for (int k = 0; k < count; ++k) {
-        wide[k] = dims[k];
+    constexpr int kMaxDims = 32;
+    if (ndim < 0 || ndim > kMaxDims) {
+        mexErrMsgIdAndTxt("quasidir:tooManyDimensions",
+                          "An array of %d dimensions was requested; at most %d are supported.",
+                          ndim, kMaxDims);
     }
-    return mxCreateNumericArray(static_cast<mwSize>(count), wide, classid, flag);
+    mwSize wide[kMaxDims];
+    for (int k = 0; k < ndim; ++k) {
+        wide[k] = static_cast<mwSize>(dims[k]);
+    }
+    return mxCreateNumericArray(static_cast<mwSize>(ndim), wide, classid, flag);
 }
 
 }  // extern "C"

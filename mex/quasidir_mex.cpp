@@ -3,7 +3,17 @@
 #include <cstddef>
 
 #include "mex_host.h"
+
+// The product the gateway runs. The benchmark's literal module is this same
+// file built with QUASIDIR_LITERAL_PRODUCT, so that it differs from the real
+// module in the product alone.
+#if defined(QUASIDIR_LITERAL_PRODUCT)
+#include "literal_two_loop.h"
+#define QUASIDIR_PRODUCT literalTwoLoop
+#else
 #include "two_loop.h"
+#define QUASIDIR_PRODUCT twoLoopProduct
+#endif
 
 namespace {
 
@@ -85,7 +95,7 @@ void mexFunction(int /*nlhs*/, mxArray* plhs[], int nrhs, const mxArray* prhs[])
     // 5. With no rows gamma is never used and may be empty, so it is read
     // only when there are rows.
     const double gamma = n > 0 ? G[0] : 0.0;
-    twoLoopProduct(n, m, v, S, Y, gamma, rho, alpha, beta, Q, R, out);
+    QUASIDIR_PRODUCT(n, m, v, S, Y, gamma, rho, alpha, beta, Q, R, out);
 
     // 6.
     mxFree(rho);

@@ -3,7 +3,7 @@
 # project's CMake flags, under the compiler settings users are likely to
 # have, and runs the suite under each. The suite pins exact bits, so this
 # shows that the source alone keeps the floating-point rules. It also checks
-# that -ffast-math is refused at compile time.
+# that the flags that would change the bits are refused at compile time.
 # Usage: check_flag_matrix.sh <source dir> <work dir>
 set -u
 src=$1
@@ -12,12 +12,13 @@ mkdir -p "$work"
 
 compilers=(g++ clang++)
 flagsets=("-O0" "-O2" "-O3 -march=native" "-O2 -mavx2 -mfma" "-Os -funroll-loops")
-sources=("$src"/core/*.cpp "$src/tests/literal_two_loop.cpp" "$src/tests/test_two_loop.cpp")
+sources=("$src"/core/*.cpp "$src"/testing/*two_loop.cpp "$src/testing/problems.cpp"
+    "$src/tests/test_two_loop.cpp" "$src/tests/test_fp_environment.cpp")
 
 build_and_run() {
     local cxx=$1 flags=$2 exe=$3
     # shellcheck disable=SC2086
-    "$cxx" -std=c++17 $flags -I"$src/core" -I"$src/tests" "${sources[@]}" \
+    "$cxx" -std=c++17 $flags -I"$src/core" -I"$src/testing" "${sources[@]}" \
         -lgtest -lgtest_main -pthread -o "$exe" >"$exe.log" 2>&1 &&
         "$exe" --gtest_brief=1 >>"$exe.log" 2>&1
 }
@@ -46,16 +47,26 @@ for k in "${!pids[@]}"; do
     fi
 done
 
-for cxx in "${compilers[@]}"; do
-    if "$cxx" -std=c++17 -O2 -ffast-math -I"$src/core" -c "$src/core/two_loop.cpp" \
-        -o "$work/fast_math.o" >"$work/fast_math.log" 2>&1; then
-        echo "FAILED: $cxx -ffast-math compiled the core"
+# Each refused setting, with the compiler and the words of its error.
+refusals=(
+    "g++|-O2 -ffast-math|must not be compiled with -ffast-math"
+    "clang++|-O2 -ffast-math|must not be compiled with -ffast-math"
+    "g++|-O3 -march=native -fassociative-math -fno-signed-zeros -fno-trapping-math|must not be compiled with -fassociative-math"
+    "g++|-O2 -mfpmath=387|FLT_EVAL_METHOD == 0"
+)
+for refusal in "${refusals[@]}"; do
+    IFS='|' read -r cxx flags words <<<"$refusal"
+    log="$work/refused_$(echo "$cxx $flags" | tr -c 'A-Za-z0-9\n' '_').log"
+    # shellcheck disable=SC2086
+    if "$cxx" -std=c++17 $flags -I"$src/core" -c "$src/core/two_loop.cpp" \
+        -o "$work/refused.o" >"$log" 2>&1; then
+        echo "FAILED: $cxx $flags compiled the core"
         failed=1
-    elif grep -q "must not be compiled with -ffast-math" "$work/fast_math.log"; then
-        echo "refused: $cxx -ffast-math"
+    elif grep -qF "$words" "$log"; then
+        echo "refused: $cxx $flags"
     else
-        echo "FAILED: $cxx -ffast-math failed for another reason"
-        cat "$work/fast_math.log"
+        echo "FAILED: $cxx $flags failed for another reason"
+        cat "$log"
         failed=1
     fi
 done

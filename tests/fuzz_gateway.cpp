@@ -13,7 +13,8 @@
 #include <string>
 #include <vector>
 
-#include "stub_host.h"
+#include "problems.h"
+#include "standin_host.h"
 #include "two_loop.h"
 
 namespace {
@@ -34,7 +35,7 @@ int pickDimension(FuzzedDataProvider& fdp)
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
     FuzzedDataProvider fdp(data, size);
-    stub::Host host;
+    standin::Host host;
     host.callocBudget = std::size_t{1} << 24;
 
     const int nrhs = fdp.ConsumeIntegralInRange(0, 6);
@@ -55,7 +56,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         inputs.push_back(a);
     }
 
-    const stub::Outcome o = host.call(fdp.ConsumeIntegralInRange(0, 2), inputs);
+    const standin::Outcome o = host.call(fdp.ConsumeIntegralInRange(0, 2), inputs);
     if (host.liveBlocks() != 0) {
         std::abort();  // a block was kept
     }
@@ -74,11 +75,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (o.result == nullptr || o.result->dims != std::vector<int>{n, 1}) {
         std::abort();
     }
-    const std::size_t cols = static_cast<std::size_t>(n) * (static_cast<std::size_t>(m) + 1);
-    std::vector<double> rho(m), alpha(m), beta(m), Q(cols), R(cols), out(n);
-    twoLoopProduct(n, m, inputs[0]->data, inputs[1]->data, inputs[2]->data,
-                   n > 0 ? inputs[3]->data[0] : 0.0, rho.data(), alpha.data(), beta.data(),
-                   Q.data(), R.data(), out.data());
+    testing_support::Scratch direct(n, m);
+    testing_support::runInto(twoLoopProduct, n, m, inputs[0]->data, inputs[1]->data,
+                             inputs[2]->data, n > 0 ? inputs[3]->data[0] : 0.0, direct);
+    const std::vector<double>& out = direct.out;
     if (n > 0 && std::memcmp(out.data(), o.result->data, out.size() * sizeof(double)) != 0) {
         std::abort();
     }

@@ -3,56 +3,46 @@
 // the call shapes that callers rely on.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cctype>
 #include <climits>
 #include <cstdint>
 #include <functional>
+#include <ostream>
 #include <string>
 #include <vector>
 
-#include "stub_host.h"
+#include "problems.h"
+#include "standin_host.h"
 #include "test_support.h"
 #include "two_loop.h"
 
 namespace {
 
-using stub::Host;
-using stub::Outcome;
+using standin::Host;
+using standin::Outcome;
+using testing_support::optimiserPairs;
+using testing_support::Problem;
 
 // What twoLoopProduct gives for these inputs, called directly.
-std::vector<double> direct(int n, int m, const std::vector<double>& v, const std::vector<double>& S,
-                           const std::vector<double>& Y, double gamma)
+std::vector<double> direct(const Problem& p)
 {
-    const std::size_t cols = static_cast<std::size_t>(n) * static_cast<std::size_t>(m + 1);
-    std::vector<double> rho(m), alpha(m), beta(m), Q(cols), R(cols), out(n);
-    twoLoopProduct(n, m, v.data(), S.data(), Y.data(), gamma, rho.data(), alpha.data(), beta.data(),
-                   Q.data(), R.data(), out.data());
-    return out;
+    return testing_support::run(twoLoopProduct, p).out;
 }
 
+// The result of a call that must have succeeded; an empty vector after a
+// failure has been reported.
 std::vector<double> resultOf(const Outcome& o)
 {
+    EXPECT_FALSE(o.failed) << o.error.id << ": " << o.error.message;
+    EXPECT_NE(o.result, nullptr);
+    if (o.failed || o.result == nullptr) {
+        return {};
+    }
     return std::vector<double>(o.result->data, o.result->data + o.result->numel);
 }
 
-struct Inputs {
-    int n, m;
-    std::vector<double> v, S, Y;
-    double gamma;
-};
-
-Inputs randomInputs(int n, int m, std::uint64_t seed)
-{
-    TestRng rng(seed);
-    Inputs in{n, m, rng.vector(n), rng.vector(static_cast<std::size_t>(n) * m), {}, 0.0};
-    in.Y = in.S;
-    for (double& y : in.Y) {
-        y = 2.0 * y + 0.25 * rng.uniform();
-    }
-    in.gamma = 0.5 + 0.25 * rng.uniform();
-    return in;
-}
-
-std::vector<mxArray*> columnCall(Host& host, const Inputs& in)
+std::vector<mxArray*> columnCall(Host& host, const Problem& in)
 {
     return {host.array("v", {in.n, 1}, in.v), host.array("S", {in.n, in.m}, in.S),
             host.array("Y", {in.n, in.m}, in.Y),
@@ -62,7 +52,7 @@ std::vector<mxArray*> columnCall(Host& host, const Inputs& in)
 TEST(CallSequence, FollowsTheEntryPointStepsAndGivesEveryBlockBack)
 {
     Host host;
-    const Inputs in = randomInputs(3, 2, 1);
+    const Problem in = optimiserPairs(3, 2, 1);
     const Outcome o = host.call(1, columnCall(host, in));
     ASSERT_FALSE(o.failed) << o.error.message;
     const std::vector<std::string> expected = {
@@ -86,23 +76,36 @@ TEST(CallSequence, FollowsTheEntryPointStepsAndGivesEveryBlockBack)
         "mxFree #1", "mxFree #2", "mxFree #3", "mxFree #4", "mxFree #5"};
     EXPECT_EQ(host.log, expected);
     EXPECT_EQ(host.liveBlocks(), 0U);
-    EXPECT_EQ(bitsOf(resultOf(o)), bitsOf(direct(3, 2, in.v, in.S, in.Y, in.gamma)));
+    EXPECT_EQ(bitsOf(resultOf(o)), bitsOf(direct(in)));
 }
 
-TEST(Values, RandomCallsGiveTheBitsOfTheDirectProduct)
+struct Shape {
+    int n;
+    int m;
+};
+
+class Values : public ::testing::TestWithParam<Shape> {};
+
+TEST_P(Values, RandomCallsGiveTheBitsOfTheDirectProduct)
 {
-    const int shapes[][2] = {{1, 1}, {5, 0}, {7, 3}, {64, 10}, {1000, 5}};
-    for (const auto& shape : shapes) {
-        Host host;
-        const Inputs in = randomInputs(shape[0], shape[1], 77U + static_cast<unsigned>(shape[0]));
-        const Outcome o = host.call(1, columnCall(host, in));
-        ASSERT_FALSE(o.failed) << o.error.message;
-        EXPECT_EQ(o.result->dims, (std::vector<int>{shape[0], 1}));
-        EXPECT_EQ(bitsOf(resultOf(o)),
-                  bitsOf(direct(shape[0], shape[1], in.v, in.S, in.Y, in.gamma)));
-        EXPECT_EQ(host.liveBlocks(), 0U);
+    const Shape shape = GetParam();
+    Host host;
+    const Problem in = optimiserPairs(shape.n, shape.m, 77U + static_cast<unsigned>(shape.n));
+    const Outcome o = host.call(1, columnCall(host, in));
+    EXPECT_EQ(bitsOf(resultOf(o)), bitsOf(direct(in)));
+    if (o.result != nullptr) {
+        EXPECT_EQ(o.result->dims, (std::vector<int>{shape.n, 1}));
     }
+    EXPECT_EQ(host.liveBlocks(), 0U);
 }
+
+INSTANTIATE_TEST_SUITE_P(Shapes, Values,
+                         ::testing::Values(Shape{1, 1}, Shape{5, 0}, Shape{7, 3}, Shape{64, 10},
+                                           Shape{1000, 5}),
+                         [](const ::testing::TestParamInfo<Shape>& param) {
+                             return "n" + std::to_string(param.param.n) + "_m" +
+                                    std::to_string(param.param.m);
+                         });
 
 // A bad call: how to spoil the good call {v 3x1, S 3x4, Y 3x4, gamma 1x1},
 // and the identifier it must raise.
@@ -130,6 +133,11 @@ std::vector<mxArray*> replace(Host& host, int k, std::vector<int> dims, std::siz
     std::vector<mxArray*> in = goodCall(host);
     in[k] = host.zeros(in[k]->label, std::move(dims), numel);
     return in;
+}
+
+void PrintTo(const BadCall& call, std::ostream* os)
+{
+    *os << call.name;
 }
 
 const BadCall kBadCalls[] = {
@@ -188,24 +196,65 @@ const BadCall kBadCalls[] = {
          return replace(h, 1, {INT_MAX, 1}, 0);
      },
      "quasidir:tooLarge"},
+    // n*(m+1) = 2^31-1 exactly is within the limit, so these pass the size
+    // test and fail only on the missing elements.
+    {"n*(m+1) exactly 2^31-1, no pairs",
+     [](Host& h) {
+         return replace(h, 1, {INT_MAX, 0}, 0);
+     },
+     "quasidir:tooFewElements"},
+    {"n*(m+1) exactly 2^31-1, one row",
+     [](Host& h) {
+         return replace(h, 1, {1, INT_MAX - 1}, 0);
+     },
+     "quasidir:tooFewElements"},
 };
 
-TEST(BadCalls, AreRejectedWithTheirIdentifierBeforeAnythingIsReadOrAllocated)
+std::string testName(const char* text)
 {
-    for (const BadCall& bad : kBadCalls) {
-        SCOPED_TRACE(bad.name);
-        Host host;
-        const Outcome o = host.call(1, bad.inputs(host));
-        ASSERT_TRUE(o.failed);
-        EXPECT_EQ(o.error.id, bad.id);
-        EXPECT_EQ(o.result, nullptr);
-        EXPECT_EQ(host.leakedOnError, 0U);
-        for (const std::string& line : host.log) {
-            EXPECT_EQ(line.rfind("mxGetPr", 0), std::string::npos) << line;
-            EXPECT_EQ(line.rfind("mxCalloc", 0), std::string::npos) << line;
-            EXPECT_EQ(line.rfind("mxCreate", 0), std::string::npos) << line;
-        }
+    std::string name;
+    for (const char* c = text; *c != '\0'; ++c) {
+        const bool word = std::isalnum(static_cast<unsigned char>(*c)) != 0;
+        name += word ? *c : '_';
     }
+    return name;
+}
+
+class BadCalls : public ::testing::TestWithParam<BadCall> {};
+
+TEST_P(BadCalls, AreRejectedWithTheirIdentifierBeforeAnythingIsReadOrAllocated)
+{
+    const BadCall& bad = GetParam();
+    Host host;
+    const Outcome o = host.call(1, bad.inputs(host));
+    ASSERT_TRUE(o.failed);
+    EXPECT_EQ(o.error.id, bad.id);
+    EXPECT_EQ(o.result, nullptr);
+    EXPECT_EQ(host.leakedOnError, 0U);
+    for (const std::string& line : host.log) {
+        EXPECT_EQ(line.rfind("mxGetPr", 0), std::string::npos) << line;
+        EXPECT_EQ(line.rfind("mxCalloc", 0), std::string::npos) << line;
+        EXPECT_EQ(line.rfind("mxCreate", 0), std::string::npos) << line;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, BadCalls, ::testing::ValuesIn(kBadCalls),
+                         [](const ::testing::TestParamInfo<BadCall>& param) {
+                             return testName(param.param.name);
+                         });
+
+// n = 0 with m = 2^31-1: n*(m+1) is 0, but m+1 alone overflows 32 bits, so
+// the gateway must form it in 64 bits. The pair scratch, 3 x 16 GB, is then
+// more than the host gives, and the host's own error ends the call.
+TEST(Limits, NoRowsWithTheLargestPairCountReachesTheHostsAllocator)
+{
+    Host host;
+    const Outcome o = host.call(1, {host.zeros("v", {0, 1}, 0), host.zeros("S", {0, INT_MAX}, 0),
+                                    host.zeros("Y", {0, 0}, 0), host.zeros("gamma", {0, 0}, 0)});
+    ASSERT_TRUE(o.failed);
+    EXPECT_EQ(o.error.id, "MATLAB:nomem");
+    EXPECT_NE(std::find(host.log.begin(), host.log.end(), "mxCalloc 2147483647 8"), host.log.end());
+    EXPECT_EQ(host.liveBlocks(), 0U);
 }
 
 TEST(BadCalls, MessagesNameTheInputAndWhatWasExpected)
@@ -225,70 +274,81 @@ TEST(BadCalls, MessagesNameTheInputAndWhatWasExpected)
               "Input 2 (S) is 65536-by-32768: n*(m+1) = 2147549184 exceeds 2147483647.");
 }
 
-// The call shapes of the entry point, each against the plain column call.
-TEST(CallShapes, AreAcceptedAsCallersRelyOn)
+// The call shapes of the entry point, each against the plain column call
+// of the same problem.
+struct CallShape {
+    const char* name;
+    int nlhs;
+    std::function<std::vector<mxArray*>(Host&, const Problem&)> inputs;
+};
+
+void PrintTo(const CallShape& shape, std::ostream* os)
 {
-    const Inputs in = randomInputs(4, 3, 9);
-    const std::vector<std::uint64_t> want = bitsOf(direct(4, 3, in.v, in.S, in.Y, in.gamma));
-    struct Shape {
-        const char* name;
-        int nlhs;
-        std::function<std::vector<mxArray*>(Host&)> inputs;
-    };
-    const Shape shapes[] = {
-        {"no output requested", 0, [&](Host& h) { return columnCall(h, in); }},
-        {"extra inputs ignored", 1,
-         [&](Host& h) {
-             auto args = columnCall(h, in);
-             args.push_back(h.zeros("extra", {2, 2}, 4));
-             args.back()->isComplex = true;
-             args.push_back(h.zeros("extra2", {0, 0}, 0));
-             return args;
-         }},
-        {"row v", 1,
-         [&](Host& h) {
-             auto args = columnCall(h, in);
-             args[0] = h.array("v", {1, 4}, in.v);
-             return args;
-         }},
-        {"longer v", 1,
-         [&](Host& h) {
-             auto args = columnCall(h, in);
-             std::vector<double> longer = in.v;
-             longer.insert(longer.end(), {1e300, -7.0});
-             args[0] = h.array("v", {6, 1}, longer);
-             return args;
-         }},
-        {"gamma with several elements", 1,
-         [&](Host& h) {
-             auto args = columnCall(h, in);
-             args[3] = h.array("gamma", {1, 3}, std::vector<double>{in.gamma, 99.0, -1.0});
-             return args;
-         }},
-        {"3-D S and longer Y", 1,
-         [&](Host& h) {
-             auto args = columnCall(h, in);
-             std::vector<double> S3 = in.S, Y3 = in.Y;
-             S3.resize(24, 5.0);
-             Y3.resize(15, -5.0);
-             args[1] = h.array("S", {4, 3, 2}, S3);
-             args[2] = h.array("Y", {15, 1}, Y3);
-             return args;
-         }},
-    };
-    for (const Shape& shape : shapes) {
-        SCOPED_TRACE(shape.name);
-        Host host;
-        const Outcome o = host.call(shape.nlhs, shape.inputs(host));
-        ASSERT_FALSE(o.failed) << o.error.message;
-        ASSERT_NE(o.result, nullptr);
-        EXPECT_EQ(o.result->dims, (std::vector<int>{4, 1}));
-        EXPECT_EQ(bitsOf(resultOf(o)), want);
-        EXPECT_EQ(host.liveBlocks(), 0U);
-    }
+    *os << shape.name;
 }
 
-TEST(CallShapes, NoPairsGivesGammaTimesV)
+const CallShape kCallShapes[] = {
+    {"no output requested", 0, [](Host& h, const Problem& in) { return columnCall(h, in); }},
+    {"extra inputs ignored", 1,
+     [](Host& h, const Problem& in) {
+         auto args = columnCall(h, in);
+         args.push_back(h.zeros("extra", {2, 2}, 4));
+         args.back()->isComplex = true;
+         args.push_back(h.zeros("extra2", {0, 0}, 0));
+         return args;
+     }},
+    {"row v", 1,
+     [](Host& h, const Problem& in) {
+         auto args = columnCall(h, in);
+         args[0] = h.array("v", {1, in.n}, in.v);
+         return args;
+     }},
+    {"longer v", 1,
+     [](Host& h, const Problem& in) {
+         auto args = columnCall(h, in);
+         std::vector<double> longer = in.v;
+         longer.insert(longer.end(), {1e300, -7.0});
+         args[0] = h.array("v", {in.n + 2, 1}, longer);
+         return args;
+     }},
+    {"gamma with several elements", 1,
+     [](Host& h, const Problem& in) {
+         auto args = columnCall(h, in);
+         args[3] = h.array("gamma", {1, 3}, std::vector<double>{in.gamma, 99.0, -1.0});
+         return args;
+     }},
+    {"3-D S and longer Y", 1,
+     [](Host& h, const Problem& in) {
+         auto args = columnCall(h, in);
+         std::vector<double> S3 = in.S, Y3 = in.Y;
+         S3.resize(S3.size() * 2, 5.0);
+         Y3.resize(Y3.size() + 3, -5.0);
+         args[1] = h.array("S", {in.n, in.m, 2}, S3);
+         args[2] = h.array("Y", {static_cast<int>(Y3.size()), 1}, Y3);
+         return args;
+     }},
+};
+
+class CallShapes : public ::testing::TestWithParam<CallShape> {};
+
+TEST_P(CallShapes, AreAcceptedAsCallersRelyOn)
+{
+    const Problem in = optimiserPairs(4, 3, 9);
+    Host host;
+    const Outcome o = host.call(GetParam().nlhs, GetParam().inputs(host, in));
+    EXPECT_EQ(bitsOf(resultOf(o)), bitsOf(direct(in)));
+    if (o.result != nullptr) {
+        EXPECT_EQ(o.result->dims, (std::vector<int>{4, 1}));
+    }
+    EXPECT_EQ(host.liveBlocks(), 0U);
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, CallShapes, ::testing::ValuesIn(kCallShapes),
+                         [](const ::testing::TestParamInfo<CallShape>& param) {
+                             return testName(param.param.name);
+                         });
+
+TEST(EdgeShapes, NoPairsGivesGammaTimesV)
 {
     Host host;
     const std::vector<double> v = {fromBits(0x3FB999999999999A), -2.0};  // 0.1, -2
@@ -303,7 +363,7 @@ TEST(CallShapes, NoPairsGivesGammaTimesV)
 // With no rows the result is 0-by-1 and no element of any input is read:
 // every input here is empty, so its data pointer is null and a read would
 // crash.
-TEST(CallShapes, NoRowsGivesAnEmptyColumnAndReadsNothing)
+TEST(EdgeShapes, NoRowsGivesAnEmptyColumnAndReadsNothing)
 {
     for (const int m : {0, 3}) {
         SCOPED_TRACE(m);
@@ -321,13 +381,14 @@ TEST(CallShapes, NoRowsGivesAnEmptyColumnAndReadsNothing)
 TEST(Calls, LeaveNoStateBehind)
 {
     Host host;
-    const Inputs a = randomInputs(6, 2, 1);
-    const Inputs b = randomInputs(3, 4, 2);
-    const Outcome first = host.call(1, columnCall(host, a));
-    host.call(1, {});  // a failing call in between
-    host.call(1, columnCall(host, b));
-    const Outcome again = host.call(1, columnCall(host, a));
-    EXPECT_EQ(bitsOf(resultOf(again)), bitsOf(resultOf(first)));
+    const Problem a = optimiserPairs(6, 2, 1);
+    const Problem b = optimiserPairs(3, 4, 2);
+    const std::vector<double> first = resultOf(host.call(1, columnCall(host, a)));
+    EXPECT_TRUE(host.call(1, {}).failed);  // a failing call in between
+    resultOf(host.call(1, columnCall(host, b)));
+    const std::vector<double> again = resultOf(host.call(1, columnCall(host, a)));
+    EXPECT_EQ(bitsOf(again), bitsOf(first));
+    EXPECT_EQ(bitsOf(first), bitsOf(direct(a)));
 }
 
 }  // namespace

@@ -8,40 +8,16 @@
 #include <vector>
 
 #include "literal_two_loop.h"
+#include "problems.h"
 #include "test_support.h"
 #include "two_loop.h"
 
 namespace {
 
-// Inputs and every output of one call.
-struct Problem {
-    int n = 0;
-    int m = 0;
-    std::vector<double> v, S, Y;
-    double gamma = 1.0;
-};
-
-struct Result {
-    std::vector<double> rho, alpha, beta, Q, R, out;
-};
-
-using Routine = void (*)(int, int, const double*, const double*, const double*, double, double*,
-                         double*, double*, double*, double*, double*);
-
-Result run(Routine routine, const Problem& p, double fill = 0.0)
-{
-    const std::size_t cols = static_cast<std::size_t>(p.m) + 1;
-    Result r;
-    r.rho.assign(p.m, fill);
-    r.alpha.assign(p.m, fill);
-    r.beta.assign(p.m, fill);
-    r.Q.assign(static_cast<std::size_t>(p.n) * cols, fill);
-    r.R.assign(static_cast<std::size_t>(p.n) * cols, fill);
-    r.out.assign(p.n, fill);
-    routine(p.n, p.m, p.v.data(), p.S.data(), p.Y.data(), p.gamma, r.rho.data(), r.alpha.data(),
-            r.beta.data(), r.Q.data(), r.R.data(), r.out.data());
-    return r;
-}
+using testing_support::optimiserPairs;
+using testing_support::Problem;
+using testing_support::run;
+using Result = testing_support::Scratch;
 
 void expectSameBits(const Result& got, const Result& want)
 {
@@ -51,25 +27,6 @@ void expectSameBits(const Result& got, const Result& want)
     EXPECT_EQ(bitsOf(got.Q), bitsOf(want.Q));
     EXPECT_EQ(bitsOf(got.R), bitsOf(want.R));
     EXPECT_EQ(bitsOf(got.out), bitsOf(want.out));
-}
-
-// Pairs that look like an optimiser's: y_i = A s_i + noise, so the curvature
-// is mostly positive but not always.
-Problem randomProblem(int n, int m, std::uint64_t seed)
-{
-    TestRng rng(seed);
-    Problem p;
-    p.n = n;
-    p.m = m;
-    p.v = rng.vector(n);
-    p.S = rng.vector(static_cast<std::size_t>(n) * m);
-    p.Y = p.S;
-    for (double& y : p.Y) {
-        const double noise = rng.uniform();
-        y = y * 2.0 + noise * 0.5;
-    }
-    p.gamma = 0.5 + rng.uniform() * 0.25;
-    return p;
 }
 
 struct Shape {
@@ -84,7 +41,7 @@ TEST_P(RandomShapes, MatchesTheStepByStepRecursionBitForBit)
     const Shape shape = GetParam();
     for (std::uint64_t seed = 1; seed <= 5; ++seed) {
         SCOPED_TRACE(seed);
-        const Problem p = randomProblem(shape.n, shape.m, seed * 7919 + shape.n * 31 + shape.m);
+        const Problem p = optimiserPairs(shape.n, shape.m, seed * 7919 + shape.n * 31 + shape.m);
         expectSameBits(run(twoLoopProduct, p), run(literalTwoLoop, p));
     }
 }
@@ -155,6 +112,29 @@ TEST(HandChecked, ProductsAreRoundedBeforeTheyAreSubtracted)
     EXPECT_EQ(bitsOf(r.out), (std::vector<std::uint64_t>{0x3FF0000000400000, 0}));
 }
 
+// v = -0, as for v = -g at a stationary point. Every inner product starts
+// from +0.0, so Q_1 . S_0 = +0 + -0 + -0 = +0 and alpha = +0; then
+// Q_0 = -0 - (Y * +0) = -0 and R_0 = -0. A sum started from -0.0 would give
+// alpha = -0, Q_0 = +0 and R_0 = +0.
+TEST(HandChecked, SignedZeroInputKeepsTheSignsOfASumFromPlusZero)
+{
+    Problem p;
+    p.n = 2;
+    p.m = 1;
+    p.v = {fromBits(0x8000000000000000), fromBits(0x8000000000000000)};
+    p.S = {1.0, 0.0};
+    p.Y = {2.0, 1.0};
+    p.gamma = 0.5;
+    const Result r = run(twoLoopProduct, p);
+    EXPECT_EQ(bitsOf(r.alpha[0]), 0U);
+    EXPECT_EQ(bitsOf(r.beta[0]), 0U);
+    EXPECT_EQ(bitsOf(r.Q), (std::vector<std::uint64_t>{0x8000000000000000, 0x8000000000000000,
+                                                       0x8000000000000000, 0x8000000000000000}));
+    EXPECT_EQ(bitsOf(r.R),
+              (std::vector<std::uint64_t>{0x8000000000000000, 0x8000000000000000, 0, 0}));
+    EXPECT_EQ(bitsOf(r.out), (std::vector<std::uint64_t>{0, 0}));
+}
+
 TEST(HandChecked, NoPairsScalesByGamma)
 {
     Problem p;
@@ -209,7 +189,7 @@ TEST(Curvature, ZeroCurvatureGivesInfiniteRhoAndNonFiniteResults)
 
 TEST(Curvature, NegativeCurvatureIsUsedUnchanged)
 {
-    Problem p = randomProblem(40, 4, 99);
+    Problem p = optimiserPairs(40, 4, 99);
     for (std::size_t j = 40; j < 80; ++j) {
         p.Y[j] = -p.S[j];  // pair 1: y = -s, so y . s < 0
     }
@@ -228,7 +208,7 @@ TEST(Curvature, NegativeCurvatureIsUsedUnchanged)
 TEST(Secant, NewestPairIsReproducedUpToRounding)
 {
     for (const Shape shape : {Shape{6, 1}, Shape{50, 5}, Shape{300, 12}}) {
-        Problem p = randomProblem(shape.n, shape.m, 4242 + shape.m);
+        Problem p = optimiserPairs(shape.n, shape.m, 4242 + shape.m);
         const std::size_t newest = static_cast<std::size_t>(shape.n) * (shape.m - 1);
         p.v.assign(p.Y.begin() + newest, p.Y.end());
         const Result r = run(twoLoopProduct, p);
@@ -241,7 +221,7 @@ TEST(Secant, NewestPairIsReproducedUpToRounding)
 
 TEST(Contract, ScratchContentsOnEntryDoNotMatter)
 {
-    const Problem p = randomProblem(37, 6, 5);
+    const Problem p = optimiserPairs(37, 6, 5);
     const Result zero = run(twoLoopProduct, p, 0.0);
     expectSameBits(run(twoLoopProduct, p, std::numeric_limits<double>::quiet_NaN()), zero);
     expectSameBits(run(twoLoopProduct, p, fromBits(0xFFF4DEADBEEF0001)), zero);  // signalling NaN
@@ -250,7 +230,7 @@ TEST(Contract, ScratchContentsOnEntryDoNotMatter)
 
 TEST(Contract, InputsAreNotModifiedAndCallsRepeatBitForBit)
 {
-    const Problem p = randomProblem(123, 9, 17);
+    const Problem p = optimiserPairs(123, 9, 17);
     Problem copy = p;
     const Result first = run(twoLoopProduct, copy);
     EXPECT_EQ(bitsOf(copy.v), bitsOf(p.v));
@@ -266,7 +246,7 @@ TEST(Extremes, HugeTinyAndSubnormalValuesMatchBitForBit)
     const double scales[] = {0x1p+1000, 0x1p+511, 0x1p-1000, 0x1p-1060, 0x1p-1074};
     for (const double scale : scales) {
         SCOPED_TRACE(scale);
-        Problem p = randomProblem(25, 4, 3);
+        Problem p = optimiserPairs(25, 4, 3);
         for (double& s : p.S) {
             s *= scale;
         }
@@ -289,7 +269,7 @@ TEST(Reproducibility, PinnedDigestOfAFixedWorkload)
 {
     std::uint64_t h = 0xCBF29CE484222325ULL;
     for (const Shape shape : {Shape{1, 1}, Shape{9, 3}, Shape{100, 10}, Shape{1000, 5}}) {
-        const Result r = run(twoLoopProduct, randomProblem(shape.n, shape.m, 2026));
+        const Result r = run(twoLoopProduct, optimiserPairs(shape.n, shape.m, 2026));
         h = fnv1a(h, r.rho.data(), r.rho.size());
         h = fnv1a(h, r.alpha.data(), r.alpha.size());
         h = fnv1a(h, r.beta.data(), r.beta.size());

@@ -1,31 +1,34 @@
 #!/usr/bin/env bash
-# Installs the Octave package into a fresh temporary prefix with pkg install,
-# loads it, and calls quasidir and its help from the installed package.
-# Usage: check_package.sh <octave-cli> <package.tar.gz>
+# Installs the Octave package with pkg install -local into a prefix inside
+# the current (build) folder, with the local and the global package lists
+# both pointed there, and runs check_package.m against the installed copy.
+# Afterwards the user's real global package list must be byte-identical.
+# Usage: check_package.sh <octave-run> <package.tar.gz>
 set -euo pipefail
-octave=$1
+octave_run=$1
 tarball=$(readlink -f "$2")
-work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
-cd "$work"
-"$octave" --no-gui --norc --no-history --eval "
+here=$(cd "$(dirname "$0")" && pwd)
+work=$PWD/octave_package_check
+rm -rf "$work"
+mkdir -p "$work/home" "$work/tmp"
+
+global=$("$octave_run" "printf ('%s', pkg ('global_list'))")
+fingerprint() { if [ -e "$1" ]; then sha256sum <"$1"; else echo absent; fi; }
+before=$(fingerprint "$global")
+
+HOME=$work/home TMPDIR=$work/tmp "$octave_run" "
   pkg prefix '$work/share' '$work/lib';
-  pkg local_list '$work/octave_packages';
-  pkg install '$tarball';
-  pkg load quasidir;
-  where = which ('quasidir');
-  printf ('quasidir is %s\n', where);
-  assert (strcmp (where(end-3:end), '.mex'));
-  r = quasidir ([1; 2], [1; 0], [2; 1], 0.5);
-  assert (typecast (r, 'uint64'), uint64 ([0x3FC0000000000000; 0x3FE8000000000000]));
-  text = evalc ('help quasidir');
-  assert (! isempty (strfind (text, 'r = quasidir(v, S, Y, gamma)')));
-  assert (exist ('lbfgs_minimize') == 2);
-  try
-    quasidir (1, 2);
-    error ('no error raised');
-  catch err
-    assert (err.identifier, 'quasidir:notEnoughInputs');
-  end_try_catch
-  printf ('1 passed, 0 failed\n');
+  pkg local_list '$work/local_packages';
+  pkg global_list '$work/global_packages';
+  pkg install -local '$tarball';
+  addpath ('$here');
+  check_package ();
+  pkg uninstall -local quasidir;
 "
+
+after=$(fingerprint "$global")
+if [ "$before" != "$after" ]; then
+    echo "FAILED: the global package list $global changed"
+    exit 1
+fi
+echo "global package list unchanged: $global"

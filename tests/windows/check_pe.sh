@@ -3,7 +3,7 @@
 # on a machine without MinGW: it must export mexFunction alone, and import
 # only the declared host functions from libmx.dll and libmex.dll, plus the
 # system's KERNEL32.dll and C runtime.
-# Usage: check_pe.sh <objdump> <module> <dir with libmx.def and libmex.def>
+# Usage: check_pe.sh <objdump> <module> <dir with the built libmx.def and libmex.def>
 set -euo pipefail
 objdump=$1
 module=$2
@@ -49,13 +49,4 @@ if ! grep -q '^libmx.dll mxGetPr$' <<<"$imports"; then
     failed=1
 fi
 
-# Every name in the .def files is one that mex_host.h declares.
-for lib in libmx libmex; do
-    for name in $(declared $lib); do
-        if ! grep -qE "\b$name\(" "$defs/mex_host.h"; then
-            echo "FAILED: $lib.def lists $name, which mex_host.h does not declare"
-            failed=1
-        fi
-    done
-done
 exit $failed

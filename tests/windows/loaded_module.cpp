@@ -7,8 +7,7 @@
 #include <cstdio>
 #include <cstdlib>
 
-#include "standin_host.h"
-#include "stub_host.h"
+#include "standin_library.h"
 
 namespace {
 
@@ -19,17 +18,6 @@ using Gateway = void (*)(int, mxArray*[], int, const mxArray*[]);
     std::fprintf(stderr, "loaded_module: %s (error %lu)\n", what, GetLastError());
     std::exit(2);
 }
-
-const StandinHost kHost = {mxGetPr,
-                           mxGetDimensions_700,
-                           mxCreateNumericArray_700,
-                           mxCalloc,
-                           mxFree,
-                           mxGetNumberOfElements,
-                           mxIsDouble,
-                           mxIsComplex,
-                           mxIsSparse,
-                           stub::raise};
 
 Gateway load()
 {
@@ -48,7 +36,7 @@ Gateway load()
         if (connect == nullptr) {
             fail("a stand-in DLL has no standinConnect");
         }
-        connect(&kHost);
+        connect(&standin::kHostTable);
     }
     auto gateway =
         reinterpret_cast<Gateway>(reinterpret_cast<void*>(GetProcAddress(module, "mexFunction")));

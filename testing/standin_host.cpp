@@ -1,4 +1,4 @@
-#include "stub_host.h"
+#include "standin_host.h"
 
 #include <cstdarg>
 #include <cstdio>
@@ -10,7 +10,7 @@ mxArray_tag::~mxArray_tag()
     std::free(data);
 }
 
-namespace stub {
+namespace standin {
 
 Host* Host::current = nullptr;
 
@@ -79,9 +79,9 @@ Outcome Host::call(int nlhs, const std::vector<mxArray*>& inputs)
     return outcome;
 }
 
-}  // namespace stub
+}  // namespace standin
 
-using stub::Host;
+using standin::Host;
 
 namespace {
 
@@ -97,7 +97,7 @@ void record(const std::string& line)
 
 }  // namespace
 
-void stub::raise(const char* id, const char* fmt, std::va_list args)
+void standin::vmexErrMsgIdAndTxt(const char* id, const char* fmt, std::va_list args)
 {
     char text[1024];
     std::vsnprintf(text, sizeof text, fmt, args);
@@ -190,7 +190,18 @@ void mexErrMsgIdAndTxt(const char* id, const char* fmt, ...)
 {
     va_list args;
     va_start(args, fmt);
-    stub::raise(id, fmt, args);  // throws; va_end is not reached
+    standin::vmexErrMsgIdAndTxt(id, fmt, args);  // throws; va_end is not reached
 }
 
 }  // extern "C"
+
+// Every listed function is defined above: a missing one fails the link.
+#define QUASIDIR_HOST_ADDRESS(lib, ret, name, params, args) &name,
+#define QUASIDIR_HOST_VADDRESS(lib, ret, name, params, vparams, last, vargs) &standin::v##name,
+const standin::HostTable standin::kHostTable = {
+    QUASIDIR_HOST_FUNCTIONS(QUASIDIR_HOST_ADDRESS, QUASIDIR_HOST_VADDRESS)};
+
+#define QUASIDIR_HOST_COUNT(...) +1
+static_assert(0 QUASIDIR_HOST_FUNCTIONS(QUASIDIR_HOST_COUNT, QUASIDIR_HOST_COUNT) ==
+                  QUASIDIR_LISTED_HOST_FUNCTIONS,
+              "the build read another number of host functions from mex_host.h than its list has");

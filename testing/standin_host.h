@@ -1,9 +1,8 @@
-// A stand-in for the MEX host: the functions of mex_host.h over plain
-// memory. It records every call, so tests can pin the gateway's sequence,
-// tracks every scratch block, and turns mexErrMsgIdAndTxt into a C++
-// exception that returns control to the test.
-#ifndef QUASIDIR_STUB_HOST_H
-#define QUASIDIR_STUB_HOST_H
+// The stand-in MEX host: the functions of mex_host.h over plain memory. It records every call, so
+// tests can pin the gateway's sequence, tracks every scratch block, and turns mexErrMsgIdAndTxt
+// into a C++ exception that returns control to the test.
+#ifndef QUASIDIR_STANDIN_HOST_H
+#define QUASIDIR_STANDIN_HOST_H
 
 #include <cstdarg>
 #include <cstddef>
@@ -27,7 +26,7 @@ struct mxArray_tag {
     ~mxArray_tag();
 };
 
-namespace stub {
+namespace standin {
 
 // Thrown by mexErrMsgIdAndTxt.
 struct HostError {
@@ -35,8 +34,19 @@ struct HostError {
     std::string message;
 };
 
-// What mexErrMsgIdAndTxt does: formats the message and throws HostError.
-[[noreturn]] void raise(const char* id, const char* fmt, std::va_list args);
+// mexErrMsgIdAndTxt with a va_list: formats the message and throws
+// HostError. The loaded-module tests hand it to the stand-in libraries.
+[[noreturn]] void vmexErrMsgIdAndTxt(const char* id, const char* fmt, std::va_list args);
+
+// The stand-in's definitions of every listed host function, by name.
+struct HostTable {
+#define QUASIDIR_HOST_FIELD(lib, ret, name, params, args) ret(*name) params;
+#define QUASIDIR_HOST_VFIELD(lib, ret, name, params, vparams, last, vargs) ret(*name) vparams;
+    QUASIDIR_HOST_FUNCTIONS(QUASIDIR_HOST_FIELD, QUASIDIR_HOST_VFIELD)
+#undef QUASIDIR_HOST_FIELD
+#undef QUASIDIR_HOST_VFIELD
+};
+extern const HostTable kHostTable;
 
 // What a call of the gateway did.
 struct Outcome {
@@ -84,6 +94,6 @@ private:
     void releaseBlocks();
 };
 
-}  // namespace stub
+}  // namespace standin
 
 #endif

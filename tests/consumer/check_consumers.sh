@@ -1,0 +1,31 @@
+#!/usr/bin/env bash
+# Builds and runs the consumer project twice: against the core installed
+# from the build tree into a prefix inside the build tree, and with the
+# source tree taken in through add_subdirectory.
+# Usage: check_consumers.sh <cmake> <source dir> <build dir> <work dir> <c++ compiler>
+set -euo pipefail
+cmake=$1
+src=$2
+build=$3
+work=$4
+cxx=$5
+rm -rf "$work"
+mkdir -p "$work"
+
+"$cmake" --install "$build" --prefix "$work/prefix" >"$work/install.log"
+test -f "$work/prefix/include/quasidir/two_loop.h"
+if find "$work/prefix" -name 'fp_rules.h' | grep -q .; then
+    echo "FAILED: an internal header was installed"
+    exit 1
+fi
+
+"$cmake" -S "$src/tests/consumer" -B "$work/installed" -DCMAKE_CXX_COMPILER="$cxx" \
+    -DCMAKE_PREFIX_PATH="$work/prefix" >"$work/installed.log"
+"$cmake" --build "$work/installed" >>"$work/installed.log"
+"$work/installed/consumer"
+
+"$cmake" -S "$src/tests/consumer" -B "$work/subdirectory" -DCMAKE_CXX_COMPILER="$cxx" \
+    -DQUASIDIR_SOURCE_DIR="$src" >"$work/subdirectory.log"
+"$cmake" --build "$work/subdirectory" >>"$work/subdirectory.log"
+"$work/subdirectory/consumer"
+echo "both consumers give the pinned bits"
