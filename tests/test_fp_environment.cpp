@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "golden_vectors.h"
 #include "problems.h"
 #include "test_support.h"
 #include "two_loop.h"
@@ -43,55 +44,6 @@ const Mode kModes[] = {
     {"AllAtOnce", 0x8040 | 0x6000},
 };
 
-// The reference cases: subnormal inputs and results, zero and negative
-// curvature, signed zeros, no rows, huge values and an ordinary problem.
-std::vector<Problem> referenceCases()
-{
-    std::vector<Problem> cases;
-    Problem subnormal = testing_support::optimiserPairs(9, 3, 11);
-    for (double& s : subnormal.S) {
-        s *= 0x1p-1060;
-    }
-    cases.push_back(subnormal);
-    Problem tiny;
-    tiny.n = 2;
-    tiny.m = 0;
-    tiny.v = {fromBits(0x0008000000000000), fromBits(0x8000000000000001)};
-    tiny.gamma = 0.5;
-    cases.push_back(tiny);
-    Problem zeroCurvature;
-    zeroCurvature.n = 2;
-    zeroCurvature.m = 2;
-    zeroCurvature.v = {1.0, 1.0};
-    zeroCurvature.S = {1.0, 0.5, 1.0, 0.0};
-    zeroCurvature.Y = {2.0, 1.0, 0.0, 1.0};
-    cases.push_back(zeroCurvature);
-    Problem negative = testing_support::optimiserPairs(12, 3, 5);
-    for (std::size_t j = 12; j < 24; ++j) {
-        negative.Y[j] = -negative.S[j];
-    }
-    cases.push_back(negative);
-    Problem signedZero;
-    signedZero.n = 2;
-    signedZero.m = 1;
-    signedZero.v = {fromBits(0x8000000000000000), fromBits(0x8000000000000000)};
-    signedZero.S = {1.0, 0.0};
-    signedZero.Y = {2.0, 1.0};
-    signedZero.gamma = 0.5;
-    cases.push_back(signedZero);
-    Problem noRows;
-    noRows.m = 3;
-    noRows.S.resize(0);
-    cases.push_back(noRows);
-    Problem huge = testing_support::optimiserPairs(7, 4, 3);
-    for (double& s : huge.S) {
-        s *= 0x1p+1000;
-    }
-    cases.push_back(huge);
-    cases.push_back(testing_support::optimiserPairs(101, 10, 2026));
-    return cases;
-}
-
 // Every array of a call, as bits; NaN payloads count.
 std::vector<std::uint64_t> bitsOfAll(const Scratch& s)
 {
@@ -105,10 +57,20 @@ std::vector<std::uint64_t> bitsOfAll(const Scratch& s)
 
 class CallerMode : public ::testing::TestWithParam<Mode> {};
 
+// Every golden case, in the caller's mode: the pinned result, every scratch
+// array as in the default mode, and the caller's MXCSR bit for bit.
 TEST_P(CallerMode, GivesThePinnedBitsNeverTrapsAndRestoresTheMode)
 {
-    for (const Problem& p : referenceCases()) {
-        SCOPED_TRACE("n = " + std::to_string(p.n) + ", m = " + std::to_string(p.m));
+    ASSERT_FALSE(golden::builtInCases().empty());
+    for (const golden::Case& c : golden::builtInCases()) {
+        SCOPED_TRACE(c.name);
+        Problem p;
+        p.n = c.n();
+        p.m = c.m();
+        p.v = c.v.values;
+        p.S = c.S.values;
+        p.Y = c.Y.values;
+        p.gamma = p.n > 0 ? c.gamma.values[0] : 0.0;
         const Scratch want = testing_support::run(twoLoopProduct, p);  // in the default mode
 
         Scratch got(p.n, p.m);
@@ -118,6 +80,7 @@ TEST_P(CallerMode, GivesThePinnedBitsNeverTrapsAndRestoresTheMode)
         const unsigned after = _mm_getcsr();
         _mm_setcsr(saved);
 
+        EXPECT_EQ(bitsOf(got.out), c.out);
         EXPECT_EQ(bitsOfAll(got), bitsOfAll(want));
         EXPECT_EQ(after, GetParam().csr) << std::hex << after;
     }

@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "golden_vectors.h"
 #include "problems.h"
 #include "standin_host.h"
 #include "test_support.h"
@@ -390,5 +391,31 @@ TEST(Calls, LeaveNoStateBehind)
     EXPECT_EQ(bitsOf(again), bitsOf(first));
     EXPECT_EQ(bitsOf(first), bitsOf(direct(a)));
 }
+
+// The golden vectors, called with the shapes the file gives.
+class Golden : public ::testing::TestWithParam<golden::Case> {};
+
+TEST_P(Golden, GivesThePinnedBits)
+{
+    const golden::Case& c = GetParam();
+    Host host;
+    std::vector<mxArray*> args;
+    const char* const labels[] = {"v", "S", "Y", "gamma"};
+    const golden::Array* arrays[] = {&c.v, &c.S, &c.Y, &c.gamma};
+    for (int k = 0; k < 4; ++k) {
+        args.push_back(host.array(labels[k], arrays[k]->dims, arrays[k]->values));
+    }
+    const Outcome o = host.call(1, args);
+    EXPECT_EQ(bitsOf(resultOf(o)), c.out);
+    if (o.result != nullptr) {
+        EXPECT_EQ(o.result->dims, (std::vector<int>{c.n(), 1}));
+    }
+    EXPECT_EQ(host.liveBlocks(), 0U);
+}
+
+INSTANTIATE_TEST_SUITE_P(Vectors, Golden, ::testing::ValuesIn(golden::builtInCases()),
+                         [](const ::testing::TestParamInfo<golden::Case>& param) {
+                             return param.param.name;
+                         });
 
 }  // namespace

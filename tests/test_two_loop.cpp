@@ -7,6 +7,7 @@
 #include <limits>
 #include <vector>
 
+#include "golden_vectors.h"
 #include "literal_two_loop.h"
 #include "problems.h"
 #include "test_support.h"
@@ -278,6 +279,28 @@ TEST(Reproducibility, PinnedDigestOfAFixedWorkload)
         h = fnv1a(h, r.out.data(), r.out.size());
     }
     EXPECT_EQ(h, 0xCE7C1F91068DD8C0ULL) << std::hex << h;
+}
+
+// The golden vectors: every host is held to these bits.
+class Golden : public ::testing::TestWithParam<golden::Case> {};
+
+TEST_P(Golden, GivesThePinnedBits)
+{
+    const golden::Case& c = GetParam();
+    testing_support::Scratch got(c.n(), c.m());
+    testing_support::runInto(twoLoopProduct, c.n(), c.m(), c.v.values.data(), c.S.values.data(),
+                             c.Y.values.data(), c.n() > 0 ? c.gamma.values[0] : 0.0, got);
+    EXPECT_EQ(bitsOf(got.out), c.out);
+}
+
+INSTANTIATE_TEST_SUITE_P(Vectors, Golden, ::testing::ValuesIn(golden::builtInCases()),
+                         [](const ::testing::TestParamInfo<golden::Case>& param) {
+                             return param.param.name;
+                         });
+
+TEST(GoldenFile, HasItsCases)
+{
+    EXPECT_GE(golden::builtInCases().size(), 30U);
 }
 
 }  // namespace

@@ -1,0 +1,204 @@
+// The golden vectors: cases with their inputs and the bits of the result,
+// read from the one file that every host's suite and the self-test use
+// (tests/vectors/quasidir_golden.txt, whose header documents the format).
+// Header-only, so that a program can use it without the test library.
+#ifndef QUASIDIR_GOLDEN_VECTORS_H
+#define QUASIDIR_GOLDEN_VECTORS_H
+
+#include <cstdint>
+#include <cstring>
+#include <fstream>
+#include <ostream>
+#include <sstream>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+namespace golden {
+
+// An input of a case: its dimensions as the host sees them, and its values.
+struct Array {
+    std::vector<int> dims;
+    std::vector<double> values;
+};
+
+struct Case {
+    std::string name;
+    std::string group;
+    Array v, S, Y, gamma;
+    std::vector<std::uint64_t> out;  // the bits of the n-by-1 result
+    int n() const { return S.dims[0]; }
+    int m() const { return S.dims[1]; }
+};
+
+// How test frameworks print a case: by its name.
+inline void PrintTo(const Case& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
+inline double fromBits(std::uint64_t b)
+{
+    double x;
+    std::memcpy(&x, &b, sizeof x);
+    return x;
+}
+
+// The portable stream of generated values: the minimal-standard generator
+// x <- 48271 x mod (2^31 - 1), exact in doubles and in every language, two
+// draws per value: u = ((a mod 2^26) 2^27 + (b mod 2^27)) 2^-53 is in
+// [0, 1) with 53 random bits, and the value is 2u - 1, exact, in [-1, 1).
+class Stream {
+public:
+    explicit Stream(std::uint64_t seed) : x_(seed) {}
+    double next()
+    {
+        const std::uint64_t a = draw();
+        const std::uint64_t b = draw();
+        const std::uint64_t k = ((a % (1u << 26)) << 27) + (b % (1u << 27));
+        return 2.0 * (static_cast<double>(k) * 0x1p-53) - 1.0;
+    }
+
+private:
+    std::uint64_t draw()
+    {
+        x_ = (48271 * x_) % 2147483647;
+        return x_;
+    }
+    std::uint64_t x_;
+};
+
+// "pairs <seed> <n> <m>": v (n-by-1), then S (n-by-m), then a noise matrix
+// N (n-by-m) from one stream, and Y = 2 S + N/2, whose products are exact.
+inline void generatePairs(std::uint64_t seed, int n, int m, Case& c)
+{
+    Stream stream(seed);
+    const std::size_t rows = static_cast<std::size_t>(n);
+    const std::size_t count = rows * static_cast<std::size_t>(m);
+    c.v = {{n, 1}, std::vector<double>(rows)};
+    c.S = {{n, m}, std::vector<double>(count)};
+    c.Y = {{n, m}, std::vector<double>(count)};
+    for (double& x : c.v.values) {
+        x = stream.next();
+    }
+    for (double& x : c.S.values) {
+        x = stream.next();
+    }
+    for (std::size_t k = 0; k < count; ++k) {
+        const double noise = stream.next();
+        const double twice = 2.0 * c.S.values[k];
+        const double half = 0.5 * noise;
+        c.Y.values[k] = twice + half;
+    }
+}
+
+inline std::uint64_t parseHex(const std::string& token)
+{
+    if (token.size() != 16) {
+        throw std::runtime_error("golden vectors: not 16 hex digits: " + token);
+    }
+    return std::stoull(token, nullptr, 16);
+}
+
+// dims are written as 3x1, 0x0 or 4x3x2.
+inline std::vector<int> parseDims(const std::string& token)
+{
+    std::vector<int> dims;
+    std::stringstream parts(token);
+    std::string part;
+    while (std::getline(parts, part, 'x')) {
+        dims.push_back(std::stoi(part));
+    }
+    if (dims.size() < 2) {
+        throw std::runtime_error("golden vectors: bad dimensions " + token);
+    }
+    return dims;
+}
+
+inline std::vector<Case> read(const std::string& path)
+{
+    std::ifstream file(path);
+    if (!file) {
+        throw std::runtime_error("golden vectors: cannot open " + path);
+    }
+    // Tokens, with # comments removed.
+    std::vector<std::string> tokens;
+    std::string line;
+    while (std::getline(file, line)) {
+        std::stringstream words(line.substr(0, line.find('#')));
+        std::string word;
+        while (words >> word) {
+            tokens.push_back(word);
+        }
+    }
+    std::size_t at = 0;
+    auto next = [&]() -> const std::string& {
+        if (at >= tokens.size()) {
+            throw std::runtime_error("golden vectors: the file ends inside a case");
+        }
+        return tokens[at++];
+    };
+    if (next() != "quasidir-golden-vectors" || next() != "1") {
+        throw std::runtime_error("golden vectors: not a format-1 file: " + path);
+    }
+    std::vector<Case> cases;
+    while (at < tokens.size()) {
+        if (next() != "case") {
+            throw std::runtime_error("golden vectors: expected 'case' at token " +
+                                     std::to_string(at));
+        }
+        Case c;
+        c.name = next();
+        c.group = next();
+        for (std::string key = next(); key != "end"; key = next()) {
+            if (key == "pairs") {
+                const std::uint64_t seed = std::stoull(next());
+                const int n = std::stoi(next());
+                const int m = std::stoi(next());
+                generatePairs(seed, n, m, c);
+                continue;
+            }
+            if (key == "out") {
+                const std::size_t count = std::stoull(next());
+                for (std::size_t k = 0; k < count; ++k) {
+                    c.out.push_back(parseHex(next()));
+                }
+                continue;
+            }
+            Array* array = key == "v"       ? &c.v
+                           : key == "S"     ? &c.S
+                           : key == "Y"     ? &c.Y
+                           : key == "gamma" ? &c.gamma
+                                            : nullptr;
+            if (array == nullptr) {
+                throw std::runtime_error("golden vectors: unknown key " + key);
+            }
+            array->dims = parseDims(next());
+            std::size_t count = 1;
+            for (int d : array->dims) {
+                count *= static_cast<std::size_t>(d);
+            }
+            array->values.clear();
+            for (std::size_t k = 0; k < count; ++k) {
+                array->values.push_back(fromBits(parseHex(next())));
+            }
+        }
+        cases.push_back(c);
+    }
+    return cases;
+}
+
+// The file that the build names in QUASIDIR_GOLDEN_VECTORS.
+inline const std::vector<Case>& builtInCases()
+{
+#if defined(QUASIDIR_GOLDEN_VECTORS)
+    static const std::vector<Case> cases = read(QUASIDIR_GOLDEN_VECTORS);
+#else
+    static const std::vector<Case> cases;
+#endif
+    return cases;
+}
+
+}  // namespace golden
+
+#endif
