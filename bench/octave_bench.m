@@ -14,13 +14,9 @@ ns = 10 .^ (2:6);
 names = {'quasidir', 'm-code', 'literal module'};
 times = zeros(numel(ns), 3);
 best = zeros(numel(ns), 1);
-rand('seed', 7);
 for k = 1:numel(ns)
     n = ns(k);
-    v = rand(n, 1) - 0.5;
-    S = rand(n, m) - 0.5;
-    Y = 2 * S + 0.1 * (rand(n, m) - 0.5);
-    gamma = 0.75;
+    [v, S, Y, gamma] = optimiser_pairs(n, m, 7);
     [times(k, 1), best(k)] = timed(@() quasidir(v, S, Y, gamma));
     times(k, 2) = timed(@() two_loop_mcode(v, S, Y, gamma));
     times(k, 3) = timed(@() quasidir_literal(v, S, Y, gamma));

@@ -72,3 +72,22 @@ function(quasidir_host_functions library out)
   endforeach()
   set(${out} ${names} PARENT_SCOPE)
 endfunction()
+
+# quasidir_standin_libraries(<folder>): stand-in libmx and libmex shared
+# libraries (DLLs with MinGW), made from the list in mex_host.h. A module
+# links against them in place of MATLAB's, and the tests load them beside it.
+function(quasidir_standin_libraries folder)
+  foreach(lib libmx libmex)
+    if(TARGET standin_${lib})
+      continue()
+    endif()
+    add_library(standin_${lib} SHARED ${PROJECT_SOURCE_DIR}/testing/standin_library.cpp)
+    target_include_directories(standin_${lib} PRIVATE ${PROJECT_SOURCE_DIR}/testing
+                                                      ${PROJECT_SOURCE_DIR}/mex)
+    target_compile_definitions(standin_${lib} PRIVATE QUASIDIR_STANDIN_${lib})
+    quasidir_target_defaults(standin_${lib})
+    set_target_properties(standin_${lib} PROPERTIES OUTPUT_NAME ${lib} PREFIX ""
+                          CXX_VISIBILITY_PRESET hidden LIBRARY_OUTPUT_DIRECTORY ${folder}
+                          RUNTIME_OUTPUT_DIRECTORY ${folder})
+  endforeach()
+endfunction()

@@ -4,12 +4,17 @@
 
 #include "mex_host.h"
 
-// The product the gateway runs. The benchmark's literal module is this same
-// file built with QUASIDIR_LITERAL_PRODUCT, so that it differs from the real
-// module in the product alone.
+// The product the gateway runs. Two test modules are this same file with
+// another product, so that they differ from the real module in it alone:
+// the benchmark's literal module (QUASIDIR_LITERAL_PRODUCT, the same bits,
+// step by step) and the module with reordered sums that the self-test must
+// reject (QUASIDIR_REORDERED_PRODUCT).
 #if defined(QUASIDIR_LITERAL_PRODUCT)
 #include "literal_two_loop.h"
 #define QUASIDIR_PRODUCT literalTwoLoop
+#elif defined(QUASIDIR_REORDERED_PRODUCT)
+#include "literal_two_loop.h"
+#define QUASIDIR_PRODUCT reorderedTwoLoop
 #else
 #include "two_loop.h"
 #define QUASIDIR_PRODUCT twoLoopProduct

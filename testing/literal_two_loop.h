@@ -8,4 +8,10 @@
 void literalTwoLoop(int n, int m, const double* v, const double* S, const double* Y, double gamma,
                     double* rho, double* alpha, double* beta, double* Q, double* R, double* out);
 
+// The same recursion with every inner product summed from the last row to
+// the first: a product whose rounding differs, which the bit-for-bit checks
+// (the golden vectors, the self-test) must reject.
+void reorderedTwoLoop(int n, int m, const double* v, const double* S, const double* Y, double gamma,
+                      double* rho, double* alpha, double* beta, double* Q, double* R, double* out);
+
 #endif

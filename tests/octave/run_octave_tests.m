@@ -3,6 +3,7 @@ function run_octave_tests (module_dir, varargin)
   ## help file, against the module in module_dir; exits non-zero if any
   ## test fails or none ran.
   addpath (module_dir);
+  addpath (fullfile (fileparts (mfilename ("fullpath")), "..", "..", "testing"));
   passed = 0;
   total = 0;
   for f = [varargin, {"quasidir"}]

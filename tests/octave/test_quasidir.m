@@ -2,7 +2,7 @@
 ## transcription with scalar loops, every error identifier, and the call
 ## shapes that callers rely on.
 ##
-## Run with: test ("test_quasidir.m") with build/octave on the path.
+## Run with: test ("test_quasidir.m") with build/octave and testing/ on the path.
 function test_quasidir ()
 endfunction
 
@@ -55,19 +55,14 @@ endfunction
 %!  assert (typecast (got(:), "uint64"), typecast (want(:), "uint64"));
 %!endfunction
 
-%!function [v, S, Y, gamma] = pairs (n, m, seed)
-%!  rand ("seed", seed);
-%!  v = 2 * rand (n, 1) - 1;
-%!  S = 2 * rand (n, m) - 1;
-%!  Y = 2 * S + 0.25 * (2 * rand (n, m) - 1);
-%!  gamma = 0.5 + 0.25 * rand ();
-%!endfunction
-
 ## Values
+
+%!test  # the golden vectors, through the self-test that users run
+%! assert (quasidir_selftest ());
 
 %!test
 %! for shape = [1 1; 2 3; 7 1; 13 5; 40 10; 101 7; 300 20].'
-%!   [v, S, Y, gamma] = pairs (shape(1), shape(2), sum (shape));
+%!   [v, S, Y, gamma] = optimiser_pairs (shape(1), shape(2), sum (shape));
 %!   assert_bits (quasidir (v, S, Y, gamma), literal_two_loop (v, S, Y, gamma));
 %! endfor
 
@@ -92,12 +87,12 @@ endfunction
 %! assert_bits (r, literal_two_loop ([1; 1], S, Y, 1));
 
 %!test  # negative curvature is used unchanged
-%! [v, S, Y, gamma] = pairs (20, 3, 5);
+%! [v, S, Y, gamma] = optimiser_pairs (20, 3, 5);
 %! Y(:,2) = -S(:,2);
 %! assert_bits (quasidir (v, S, Y, gamma), literal_two_loop (v, S, Y, gamma));
 
 %!test  # subnormal and huge values
-%! [v, S, Y, gamma] = pairs (15, 4, 8);
+%! [v, S, Y, gamma] = optimiser_pairs (15, 4, 8);
 %! for scale = [2^1000, 2^-1000, 2^-1074]
 %!   assert_bits (quasidir (v, S * scale, Y, gamma), literal_two_loop (v, S * scale, Y, gamma));
 %! endfor
@@ -105,23 +100,23 @@ endfunction
 ## Call shapes
 
 %!test  # slot 0 is filled with no output requested
-%! [v, S, Y, gamma] = pairs (6, 2, 1);
+%! [v, S, Y, gamma] = optimiser_pairs (6, 2, 1);
 %! quasidir (v, S, Y, gamma);
 %! assert_bits (ans, literal_two_loop (v, S, Y, gamma));
 
 %!test  # extra inputs are ignored
-%! [v, S, Y, gamma] = pairs (6, 2, 2);
+%! [v, S, Y, gamma] = optimiser_pairs (6, 2, 2);
 %! assert_bits (quasidir (v, S, Y, gamma, "extra", {1}, 1i), literal_two_loop (v, S, Y, gamma));
 
 %!test  # a row v, a longer v and a gamma with several elements
-%! [v, S, Y, gamma] = pairs (6, 3, 3);
+%! [v, S, Y, gamma] = optimiser_pairs (6, 3, 3);
 %! want = literal_two_loop (v, S, Y, gamma);
 %! assert_bits (quasidir (v.', S, Y, gamma), want);
 %! assert_bits (quasidir ([v; 7; NaN], S, Y, gamma), want);
 %! assert_bits (quasidir (v, S, Y, [gamma, 2, 3]), want);
 
 %!test  # a 3-D S counts its first two dimensions and first n*m elements
-%! [v, S, Y, gamma] = pairs (4, 3, 4);
+%! [v, S, Y, gamma] = optimiser_pairs (4, 3, 4);
 %! S3 = cat (3, S, ones (4, 3));
 %! assert_bits (quasidir (v, S3, [Y(:); 5], gamma), literal_two_loop (v, S, Y, gamma));
 
@@ -131,7 +126,7 @@ endfunction
 %! assert (class (quasidir ([], zeros (0, 2), [], 1)), "double");
 
 %!test  # a hundred bad calls, then a good one
-%! [v, S, Y, gamma] = pairs (5, 2, 6);
+%! [v, S, Y, gamma] = optimiser_pairs (5, 2, 6);
 %! for k = 1:100
 %!   try
 %!     quasidir (v, single (S), Y, gamma);

@@ -193,11 +193,10 @@ std::vector<Entry> cases()
     e.push_back(scaled("smallest_subnormal", "extremes", random("", 25, 4, 3), 0x1p-1074, 1.0));
     e.push_back(scaled("subnormal_v", "extremes", random("", 9, 3, 11), 1.0, 0x1p-1050));
     e.push_back(plain("subnormal_result", "extremes",
-                      column({hex(0x0008000000000000), hex(0x8000000000000001)}),
-                      matrix(2, 0, {}), matrix(0, 0, {}), scalar(0.5)));
+                      column({hex(0x0008000000000000), hex(0x8000000000000001)}), matrix(2, 0, {}),
+                      matrix(0, 0, {}), scalar(0.5)));
     e.push_back(plain("infinity_and_nan_in_v", "extremes", column({inf, 1.0, nan}),
-                      matrix(3, 1, {1.0, 0.5, 0.25}), matrix(3, 1, {2.0, 1.0, 1.0}),
-                      scalar(1.0)));
+                      matrix(3, 1, {1.0, 0.5, 0.25}), matrix(3, 1, {2.0, 1.0, 1.0}), scalar(1.0)));
 
     // Random pairs of several shapes.
     e.push_back(random("random_2x1", 2, 1, 201));
