@@ -60,11 +60,12 @@ test-windows:
 test-variants:
 	set -e; for v in $(VARIANTS); do cmake --workflow --preset $$v; done
 
-# The C++ benchmark, then the same product timed from Octave.
+# The C++ benchmark, the same product timed from Octave, and lbfgs_minimize
+# against fminunc on the standard test problems.
 bench: default
 	build/bench/quasidir_bench
 	$(OCTAVE_RUN) "addpath('build/octave', 'build/bench-octave', 'examples', 'bench', 'testing'); \
-	    octave_bench('build/bench')"
+	    octave_bench('build/bench'); compare_fminunc()"
 
 # L-BFGS in Octave on extended Rosenbrock and a logistic regression; plots
 # go to build/demo.

@@ -8,18 +8,27 @@ function octave_bench(outdir)
 if nargin < 1
     outdir = pwd;
 end
-prepare_plots(outdir);
+% The benchmark uses the examples' private helpers: the m-code two-loop and
+% the plot set-up.
+here = pwd();
+cd(fullfile(fileparts(which('lbfgs_minimize')), 'private'));
+two_loop_mcode = @two_loop_mcode;
+prepare = @prepare_plots;
+cd(here);
+prepare(outdir);
 m = 10;
 ns = 10 .^ (2:6);
 names = {'quasidir', 'm-code', 'literal module'};
 times = zeros(numel(ns), 3);
+spread = zeros(numel(ns), 3, 2);    % fastest and slowest call
 best = zeros(numel(ns), 1);
 for k = 1:numel(ns)
     n = ns(k);
     [v, S, Y, gamma] = optimiser_pairs(n, m, 7);
-    [times(k, 1), best(k)] = timed(@() quasidir(v, S, Y, gamma));
-    times(k, 2) = timed(@() two_loop_mcode(v, S, Y, gamma));
-    times(k, 3) = timed(@() quasidir_literal(v, S, Y, gamma));
+    [times(k, 1), spread(k, 1, 1), spread(k, 1, 2)] = timed(@() quasidir(v, S, Y, gamma));
+    [times(k, 2), spread(k, 2, 1), spread(k, 2, 2)] = timed(@() two_loop_mcode(v, S, Y, gamma));
+    [times(k, 3), spread(k, 3, 1), spread(k, 3, 2)] = timed(@() quasidir_literal(v, S, Y, gamma));
+    best(k) = spread(k, 1, 1);
 end
 v0 = zeros(0, 1);
 S0 = zeros(0, m);
@@ -35,9 +44,18 @@ end
 fprintf('a call with n = 0 (host overhead alone): %.1f microseconds\n', 1e6 * empty_call);
 
 figure('visible', 'off');
-loglog(ns, 1e6 * times, 'o-');
-xlabel('n');
-ylabel('microseconds per call');
+hold on;
+styles = {'o-', 's-', 'd-'};
+for r = 1:3
+    % The median, with a bar from the fastest to the slowest call.
+    errorbar(ns, 1e6 * times(:, r), 1e6 * (times(:, r) - spread(:, r, 1)), ...
+             1e6 * (spread(:, r, 2) - times(:, r)), styles{r});
+end
+set(gca, 'xscale', 'log', 'yscale', 'log', 'xtick', ns, ...
+    'xticklabel', arrayfun(@(k) sprintf('10^{%d}', k), log10(ns), 'UniformOutput', false));
+xlim([ns(1) / 2, ns(end) * 2]);
+xlabel('n (rows)');
+ylabel('microseconds per call (median; bars: fastest to slowest)');
 legend(names, 'location', 'northwest');
 title(sprintf('H*v from Octave, m = %d', m));
 grid on;
@@ -47,8 +65,9 @@ close;
 fprintf('plot: %s\n', png);
 end
 
-function [typical, fastest] = timed(f)
-% The median and the fastest of calls repeated for at least 0.3 s and 7 calls.
+function [typical, fastest, slowest] = timed(f)
+% The median, the fastest and the slowest of calls repeated for at least
+% 0.3 s and 7 calls.
 elapsed = [];
 while sum(elapsed) < 0.3 || numel(elapsed) < 7
     started = tic;
@@ -57,4 +76,5 @@ while sum(elapsed) < 0.3 || numel(elapsed) < 7
 end
 typical = median(elapsed);
 fastest = min(elapsed);
+slowest = max(elapsed);
 end

@@ -1,16 +1,21 @@
 function quasidir_demo(outdir)
 % QUASIDIR_DEMO  L-BFGS with quasidir on two standard problems.
-%   quasidir_demo(outdir) minimises the extended Rosenbrock function (n = 10,000) and an
-%   L2-regularised logistic regression on generated data, first with
-%   quasidir giving the search direction, then with the same loop using the
-%   m-code two-loop. Prints the iteration table, the two times, the answer's
-%   error, and writes a convergence plot per problem to outdir (default:
-%   the current folder). Errors out if a run does not converge.
+%   quasidir_demo() minimises the extended Rosenbrock function (n = 10,000)
+%   and an L2-regularised logistic regression on generated data with
+%   lbfgs_minimize, first with quasidir giving the search direction, then
+%   with the same loop using the m-code two-loop. It prints the iteration
+%   table, the two times and the answer's error, and writes a convergence
+%   plot per problem (the gradient's size and f - f*, for both runs) to a
+%   new temporary folder, whose name it prints.
 %
-%   Run from the repository with: make demo
+%   quasidir_demo(outdir) writes the plots to outdir instead.
+%
+%   It raises quasidir_demo:notConverged if a run does not converge. The
+%   random data come from a fixed seed; the caller's random number
+%   generator is left as it was.
 
 if nargin < 1
-    outdir = pwd;
+    outdir = tempname();
 end
 prepare_plots(outdir);
 
@@ -21,45 +26,57 @@ for p = 1:numel(problems)
         case 'rosenbrock'
             n = 10000;
             x0 = repmat([-1.2; 1], n / 2, 1);
-            fg = @rosenbrock;
+            fun = @rosenbrock;
             xstar = ones(n, 1);
+            fstar = 0;
             title_text = sprintf('Extended Rosenbrock, n = %d', n);
-            opts = struct('memory', 10, 'tol', 1e-9);
         case 'logistic'
             [X, labels] = logistic_data(20000, 500);
             lambda = 1e-4;
-            fg = @(w) logistic(w, X, labels, lambda);
+            fun = @(w) logistic(w, X, labels, lambda);
             x0 = zeros(size(X, 2), 1);
             xstar = newton_reference(X, labels, lambda);
+            fstar = logistic(xstar, X, labels, lambda);
             title_text = sprintf('Logistic regression, %d samples, %d features', ...
                                  size(X, 1), size(X, 2));
-            opts = struct('memory', 10, 'tol', 1e-9);
     end
+    opts = struct('Memory', 10, 'TolFun', 1e-15, 'TolX', 1e-15, 'MaxIter', 2000, ...
+                  'MaxFunEvals', 5000, 'OutputFcn', @record);
 
-    fprintf('\n== %s, L-BFGS with quasidir (m = %d)\n', title_text, opts.memory);
-    opts.direction = 'quasidir';
-    opts.verbose = true;
-    [x, hist] = lbfgs_minimize(fg, x0, opts);
+    fprintf('\n== %s, L-BFGS with quasidir (m = %d)\n', title_text, opts.Memory);
+    opts.Display = 'iter';
+    record('start');
+    [x, fval, exitflag, output] = lbfgs_minimize(fun, x0, opts);
+    hist = record('get');
 
     % The times: the faster of two quiet runs of each, so that neither pays
     % for loading the code.
-    opts.verbose = false;
-    t_module = fastest_run(fg, x0, opts);
-    opts.direction = 'mcode';
-    [t_mcode, hist_m] = fastest_run(fg, x0, opts);
+    opts.Display = 'off';
+    t_module = fastest_run(fun, x0, opts);
+    opts.Direction = 'mcode';
+    [t_mcode, hist_m] = fastest_run(fun, x0, opts);
 
     err = norm(x - xstar, Inf);
     fprintf('\n%s\n', title_text);
-    fprintf('  with quasidir:       %4d iterations, %7.3f s\n', size(hist, 1), t_module);
-    fprintf('  with m-code two-loop: %4d iterations, %7.3f s\n', size(hist_m, 1), t_mcode);
-    fprintf('  answer: f = %.15e, max |x - x*| = %.3e\n', hist(end, 2), err);
+    fprintf('  with quasidir:        %4d iterations, %7.3f s\n', output.iterations, t_module);
+    fprintf('  with m-code two-loop: %4d iterations, %7.3f s\n', size(hist_m, 1) - 1, t_mcode);
+    fprintf('  answer: f = %.15e, max |x - x*| = %.3e, exit flag %d\n', fval, err, exitflag);
     fprintf('  x(1:4) = %s\n', mat2str(x(1:4)', 12));
 
     figure('visible', 'off');
-    semilogy(hist(:, 1), max(hist(:, 2) - hist(end, 2), eps), '-', ...
-             hist(:, 1), hist(:, 3), '-');
+    % f - f* only where it is positive: rounding puts the last iterates at
+    % or below the reference value.
+    gap = hist(:, 3) - fstar;
+    gap(gap <= 0) = NaN;
+    gap_m = hist_m(:, 3) - fstar;
+    gap_m(gap_m <= 0) = NaN;
+    semilogy(hist(:, 1), hist(:, 4), '-', hist_m(:, 1), hist_m(:, 4), '--', ...
+             hist(:, 1), gap, '-', hist_m(:, 1), gap_m, '--');
+    log_axis_ticks('y', [hist(:, 4); hist_m(:, 4); gap; gap_m]);
     xlabel('iteration');
-    legend('f - f_{final}', '||g||');
+    ylabel('max |gradient|  and  f - f*');
+    legend('max |g|, quasidir', 'max |g|, m-code two-loop', 'f - f*, quasidir', ...
+           'f - f*, m-code two-loop');
     title(title_text);
     grid on;
     png = fullfile(outdir, [name '.png']);
@@ -74,13 +91,34 @@ for p = 1:numel(problems)
 end
 end
 
-function [t, hist] = fastest_run(fg, x0, opts)
+function stop = record(x, values, state)
+% The output function: one row [iteration, f-count, f, max|g|] per
+% iteration, from iteration 0. record('start') clears the rows and
+% record('get') returns them.
+persistent rows
+stop = false;
+if nargin == 1
+    if strcmp(x, 'start')
+        rows = zeros(0, 4);
+    else
+        stop = rows;
+    end
+    return;
+end
+if ~strcmp(state, 'done')
+    rows(end + 1, :) = [values.iteration, values.funccount, values.fval, values.firstorderopt];
+end
+end
+
+function [t, hist] = fastest_run(fun, x0, opts)
 t = Inf;
 for k = 1:2
+    record('start');
     started = tic;
-    [~, hist] = lbfgs_minimize(fg, x0, opts);
+    lbfgs_minimize(fun, x0, opts);
     t = min(t, toc(started));
 end
+hist = record('get');
 end
 
 function [f, g] = rosenbrock(x)
@@ -96,14 +134,16 @@ end
 
 function [X, labels] = logistic_data(samples, features)
 % Reproducible data: features and a true weight vector from a fixed seed,
-% labels +1/-1 drawn from the logistic model.
-randn('seed', 42);
-rand('seed', 43);
+% labels +1/-1 drawn from the logistic model. The caller's generator state
+% is restored afterwards.
+saved = rng();
+rng(42, 'twister');
 % Columns of very different scale make the problem ill-conditioned.
-X = randn(samples, features) .* (logspace(0, -1.5, features) / sqrt(features));
+X = randn(samples, features) .* repmat(logspace(0, -1.5, features) / sqrt(features), samples, 1);
 w_true = 3 * randn(features, 1);
 p = 1 ./ (1 + exp(-X * w_true));
 labels = 2 * (rand(samples, 1) < p) - 1;
+rng(saved);
 end
 
 function [f, g] = logistic(w, X, labels, lambda)
@@ -121,7 +161,7 @@ for k = 1:50
     [~, g] = logistic(w, X, labels, lambda);
     z = labels .* (X * w);
     p = 1 ./ (1 + exp(-z));
-    H = X' * (X .* (p .* (1 - p))) / numel(z) + lambda * eye(numel(w));
+    H = X' * (X .* repmat(p .* (1 - p), 1, size(X, 2))) / numel(z) + lambda * eye(numel(w));
     step = H \ g;
     w = w - step;
     if norm(step, Inf) <= 1e-14 * max(1, norm(w, Inf))

@@ -182,3 +182,7 @@ v = values(1:n);
 S = reshape(values(n + 1:n + n * m), n, m);
 Y = 2 * S + 0.5 * reshape(values(n + n * m + 1:end), n, m);
 end
+
+%!assert (quasidir_selftest ())
+%!error id=quasidir_selftest:badInput quasidir_selftest (42)
+%!error id=quasidir_selftest:badInput quasidir_selftest ("no such file.txt")

@@ -1,20 +1,43 @@
-function check_package ()
-  ## The installed package, loaded as a user would: the module, its help
-  ## and its error identifiers.
+function check_package (version)
+  ## The installed package, used as a user would: pkg describe, news, the
+  ## package's own tests (pkg test), the demo, and only public functions on
+  ## the path.
   pkg load quasidir;
   where = which ("quasidir");
   printf ("quasidir is %s\n", where);
   assert (strcmp (where(end-3:end), ".mex"));
-  r = quasidir ([1; 2], [1; 0], [2; 1], 0.5);
-  assert (typecast (r, "uint64"), uint64 ([0x3FC0000000000000; 0x3FE8000000000000]));
-  text = evalc ("help quasidir");
-  assert (! isempty (strfind (text, "r = quasidir(v, S, Y, gamma)")));
-  assert (exist ("lbfgs_minimize") == 2);
-  try
-    quasidir (1, 2);
-    error ("no error raised");
-  catch err
-    assert (err.identifier, "quasidir:notEnoughInputs");
-  end_try_catch
+
+  text = evalc ("pkg describe -verbose quasidir");
+  assert (! isempty (strfind (text, "octave >= 7.3.0")));
+  assert (! isempty (strfind (text, "lbfgs_minimize")));
+  [desc, flag] = pkg ("describe", "quasidir");
+  assert (desc{1}.version, version);
+
+  text = evalc ("news quasidir");
+  assert (! isempty (strfind (text, ["quasidir " version])));
+
+  ## The bit-for-bit tests (the self-test's golden vectors) and the error
+  ## identifiers, from the installed files alone.
+  text = evalc ("pkg test quasidir");
+  printf ("%s", text);
+  assert (isempty (regexp (text, "FAIL\\s+[1-9]|failed", "once")), "pkg test failed");
+  assert (! isempty (regexp (text, "PASS\\s+[1-9]", "once")), "pkg test ran no test");
+
+  ## The demo, with its figure drawn off screen.
+  set (0, "defaultfigurevisible", "off");
+  text = evalc ("demo lbfgs_minimize 1");
+  assert (! isempty (strfind (text, "lbfgs_minimize:")));
+  assert (! isempty (get (0, "children")));
+  close all;
+
+  ## Only the public functions are on the path; the helpers are private.
+  for name = {"quasidir", "quasidir_selftest", "lbfgs_minimize", "quasidir_demo"}
+    assert (any (exist (name{1}) == [2 3]), name{1});
+  endfor
+  for name = {"two_loop_mcode", "prepare_plots", "wolfe_line_search"}
+    assert (exist (name{1}) == 0, name{1});
+  endfor
+  ok = quasidir_selftest ();
+  assert (ok);
   printf ("installed package: all checks passed\n");
 endfunction

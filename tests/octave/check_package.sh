@@ -3,10 +3,11 @@
 # the current (build) folder, with the local and the global package lists
 # both pointed there, and runs check_package.m against the installed copy.
 # Afterwards the user's real global package list must be byte-identical.
-# Usage: check_package.sh <octave-run> <package.tar.gz>
+# Usage: check_package.sh <octave-run> <package.tar.gz> <version>
 set -euo pipefail
 octave_run=$1
 tarball=$(readlink -f "$2")
+version=$3
 here=$(cd "$(dirname "$0")" && pwd)
 work=$PWD/octave_package_check
 rm -rf "$work"
@@ -16,13 +17,16 @@ global=$("$octave_run" "printf ('%s', pkg ('global_list'))")
 fingerprint() { if [ -e "$1" ]; then sha256sum <"$1"; else echo absent; fi; }
 before=$(fingerprint "$global")
 
+cd "$work"
 HOME=$work/home TMPDIR=$work/tmp "$octave_run" "
   pkg prefix '$work/share' '$work/lib';
   pkg local_list '$work/local_packages';
   pkg global_list '$work/global_packages';
   pkg install -local '$tarball';
   addpath ('$here');
-  check_package ();
+  warning ('off', 'Octave:gnuplot-graphics');
+  graphics_toolkit ('gnuplot');
+  check_package ('$version');
   pkg uninstall -local quasidir;
 "
 

@@ -3,11 +3,13 @@ function run_octave_tests (module_dir, varargin)
   ## help file, against the module in module_dir; exits non-zero if any
   ## test fails or none ran.
   addpath (module_dir);
-  addpath (fullfile (fileparts (mfilename ("fullpath")), "..", "..", "testing"));
+  root = fullfile (fileparts (mfilename ("fullpath")), "..", "..");
+  addpath (fullfile (root, "testing"), fullfile (root, "examples"));
   passed = 0;
   total = 0;
   for f = [varargin, {"quasidir"}]
     [n, nmax] = test (f{1}, "quiet", stdout);
+    printf ("%s: %d of %d\n", f{1}, n, nmax);
     passed += n;
     total += nmax;
   endfor
