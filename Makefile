@@ -63,7 +63,7 @@ test-variants:
 # The C++ benchmark, the same product timed from Octave, and lbfgs_minimize
 # against fminunc on the standard test problems.
 bench: default
-	build/bench/quasidir_bench
+	build/bench/quasidir_bench --benchmark_enable_random_interleaving=true
 	$(OCTAVE_RUN) "addpath('build/octave', 'build/bench-octave', 'examples', 'bench', 'testing'); \
 	    octave_bench('build/bench'); compare_fminunc()"
 

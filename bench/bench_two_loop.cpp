@@ -1,10 +1,18 @@
-// Speed of twoLoopProduct for m = 10 against the step-by-step recursion and
-// against two floors that no in-order implementation can beat:
+// Speed of twoLoopProduct over a sweep of shapes, against the step-by-step
+// recursion and against bounds that no in-order implementation can beat:
 //   latency:   the 2*n*m dependent additions of the backward and forward
 //              inner-product chains, each waiting for the one before;
-//   streaming: a vectorisable loop that reads and writes exactly the columns
-//              that the fused passes over S, Y, Q and R must move.
-// The product is limited by whichever floor is larger at a given n.
+//   chain:     the whole forced dependency chain: those additions, plus the
+//              multiply, update and product that link one pair's sum to the
+//              next pair's first term;
+//   bandwidth: the bytes a call must move (7m column reads, 2m + 3 column
+//              writes, each write also read for ownership) at the speed of
+//              the best streaming loop in this binary, with or without
+//              software prefetch, on the same columns.
+// Every call's input depends on the previous call's result, so calls do
+// not overlap in the processor. Each point is the fastest of interleaved
+// repetitions; points where product / max(chain, bandwidth) > 1.05 are
+// flagged.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -12,6 +20,7 @@
 #include <cstdio>
 #include <map>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "literal_two_loop.h"
@@ -20,31 +29,23 @@
 
 namespace {
 
-constexpr int kPairs = 10;
-
 struct Workload {
-    int n;
     testing_support::Problem p;
     testing_support::Scratch scratch;
-    std::vector<double>& v = p.v;
-    std::vector<double>& S = p.S;
-    std::vector<double>& Y = p.Y;
-    std::vector<double>& Q = scratch.Q;
-    std::vector<double>& R = scratch.R;
-    std::vector<double>& out = scratch.out;
-    explicit Workload(int rows)
-        : n(rows), p(testing_support::optimiserPairs(rows, kPairs, 12345)), scratch(rows, kPairs)
-    {
-    }
+    Workload(int n, int m) : p(testing_support::optimiserPairs(n, m, 12345)), scratch(n, m) {}
 };
 
-template <typename Routine>
-void runRoutine(benchmark::State& state, Routine routine)
+void runRoutine(benchmark::State& state, testing_support::Routine routine)
 {
-    Workload w(static_cast<int>(state.range(0)));
+    Workload w(static_cast<int>(state.range(0)), static_cast<int>(state.range(1)));
+    const double v0 = w.p.v.empty() ? 0.0 : w.p.v[0];
     for (auto _ : state) {
         testing_support::runInto(routine, w.p, w.scratch);
-        benchmark::DoNotOptimize(w.out.data());
+        if (!w.p.v.empty()) {
+            // The next call waits for this one's result.
+            const double link = w.scratch.out[0] * 0.0;
+            w.p.v[0] = v0 + link;
+        }
         benchmark::ClobberMemory();
     }
 }
@@ -60,7 +61,7 @@ void Literal(benchmark::State& state)
 
 void LatencyFloor(benchmark::State& state)
 {
-    const long long adds = 2LL * state.range(0) * kPairs;
+    const long long adds = 2LL * state.range(0) * state.range(1);
     double step = 1e-300;
     benchmark::DoNotOptimize(step);
     for (auto _ : state) {
@@ -72,75 +73,129 @@ void LatencyFloor(benchmark::State& state)
     }
 }
 
-// The same column traffic as the fused product, per pass: backward passes
-// read Q_{i+1}, Y_i, S_{i-1}, Y_{i-1} and write Q_i; forward passes read
-// S_i, R_i, Y_{i+1} and write R_{i+1}.
-void StreamingFloor(benchmark::State& state)
+// 2m sums of n dependent additions; each sum's first term waits for the
+// previous coefficient through a multiply (by rho), an update (x - y*a) and
+// a product, as Q_i waits for alpha[i].
+void ChainFloor(benchmark::State& state)
 {
-    Workload w(static_cast<int>(state.range(0)));
-    const std::ptrdiff_t N = w.n;
-    const double* S = w.S.data();
-    const double* Y = w.Y.data();
-    double* Q = w.Q.data();
-    double* R = w.R.data();
+    const long long n = state.range(0);
+    const long long passes = 2 * state.range(1);
+    double step = 1e-300;
+    double rho = 0.5;
+    benchmark::DoNotOptimize(step);
+    benchmark::DoNotOptimize(rho);
     for (auto _ : state) {
-        const std::ptrdiff_t k = kPairs - 1;
-        for (std::ptrdiff_t j = 0; j < N; ++j) {
-            Q[(k + 1) * N + j] = w.v[j] + S[k * N + j] + Y[k * N + j];
+        double coefficient = 0.0;
+        for (long long i = 0; i < passes; ++i) {
+            double sum = 0.0;
+            if (n > 0) {
+                const double scaled = step * coefficient;
+                const double q = step - scaled;
+                sum = q * step;
+            }
+            for (long long j = 1; j < n; ++j) {
+                sum += step;
+            }
+            coefficient = sum * rho;
         }
-        for (std::ptrdiff_t i = k; i >= 1; --i) {
+        benchmark::DoNotOptimize(coefficient);
+    }
+}
+
+// The column traffic of the fused product, per pass: the backward passes
+// read Q_{i+1}, Y_i, S_{i-1}, Y_{i-1} and write Q_i; the forward passes read
+// S_i, R_i, Y_{i+1} and write R_{i+1}; plus v, Q_m, R_0 and out.
+template <bool kPrefetch>
+void Bandwidth(benchmark::State& state)
+{
+    const int n = static_cast<int>(state.range(0));
+    const int m = static_cast<int>(state.range(1));
+    Workload w(n, m);
+    const std::ptrdiff_t N = n;
+    const double* S = w.p.S.data();
+    const double* Y = w.p.Y.data();
+    double* Q = w.scratch.Q.data();
+    double* R = w.scratch.R.data();
+    auto ahead = [N](const double* column, std::ptrdiff_t j) {
+        if (kPrefetch && (j & 7) == 0) {
+            __builtin_prefetch(column + std::min(j + 64, N - 1));
+        }
+    };
+    for (auto _ : state) {
+        for (std::ptrdiff_t i = m; i >= 1; --i) {
+            const double* a = i == m ? w.p.v.data() : Q + (i + 1) * N;
+            const double* b = Y + (i - 1) * N;
+            const double* c = S + (i - 1) * N;
+            double* out = Q + i * N;
             for (std::ptrdiff_t j = 0; j < N; ++j) {
-                Q[i * N + j] =
-                    Q[(i + 1) * N + j] + Y[i * N + j] + S[(i - 1) * N + j] + Y[(i - 1) * N + j];
+                ahead(a, j);
+                ahead(b, j);
+                ahead(c, j);
+                out[j] = a[j] + b[j] + c[j];
             }
         }
-        for (std::ptrdiff_t j = 0; j < N; ++j) {
-            const double q = Q[N + j] + Y[j];
-            Q[j] = q;
-            R[j] = q;
-        }
-        for (std::ptrdiff_t i = 0; i < k; ++i) {
+        for (std::ptrdiff_t i = 0; i < m; ++i) {
+            const double* a = S + i * N;
+            const double* b = R + i * N;
+            const double* c = i + 1 < m ? Y + (i + 1) * N : Q + N;
+            double* out = R + (i + 1) * N;
             for (std::ptrdiff_t j = 0; j < N; ++j) {
-                R[(i + 1) * N + j] = S[i * N + j] + R[i * N + j] + Y[(i + 1) * N + j];
+                ahead(a, j);
+                ahead(b, j);
+                ahead(c, j);
+                out[j] = a[j] + b[j] + c[j];
             }
         }
-        for (std::ptrdiff_t j = 0; j < N; ++j) {
-            const double r = S[k * N + j] + R[k * N + j];
-            R[(k + 1) * N + j] = r;
-            w.out[j] = r;
-        }
-        benchmark::DoNotOptimize(w.out.data());
         benchmark::ClobberMemory();
     }
 }
 
-// Keeps the fastest repetition of every run and prints the table at the end.
+// Keeps the fastest repetition of every point, prints nothing on the way,
+// and prints the table at the end.
 class TableReporter : public benchmark::ConsoleReporter {
 public:
-    std::map<std::string, std::map<long long, double>> best;  // kind -> n -> ns
+    TableReporter() : benchmark::ConsoleReporter(OO_None) {}
+    using Point = std::pair<long long, long long>;        // n, m
+    std::map<std::string, std::map<Point, double>> best;  // kind -> point -> microseconds
 
     void ReportRuns(const std::vector<Run>& runs) override
     {
-        ConsoleReporter::ReportRuns(runs);
         for (const Run& run : runs) {
             if (run.run_type != Run::RT_Iteration || run.error_occurred) {
                 continue;
             }
             const std::string name = run.run_name.function_name;
-            const long long n = std::stoll(run.run_name.args);
-            const double ns = run.GetAdjustedRealTime();
-            auto& slot = best[name][n];
-            slot = (slot == 0.0) ? ns : std::min(slot, ns);
+            const std::string& args = run.run_name.args;
+            const std::size_t slash = args.find('/');
+            const Point point{std::stoll(args.substr(0, slash)),
+                              std::stoll(args.substr(slash + 1))};
+            const double us = run.GetAdjustedRealTime();
+            auto& slot = best[name][point];
+            slot = (slot == 0.0) ? us : std::min(slot, us);
         }
     }
 };
 
+void sweep(benchmark::internal::Benchmark* b)
+{
+    for (const long long m : {1, 3, 5, 10, 20, 50}) {
+        b->Args({10000, m});
+        b->Args({1000000, m});
+    }
+    for (const long long n : {1, 2, 3, 8, 16, 100, 1000, 4096, 20000, 30000, 100000}) {
+        b->Args({n, 10});
+    }
+    b->Unit(benchmark::kMicrosecond)->Repetitions(7)->MinTime(0.02);
+}
+
 }  // namespace
 
-BENCHMARK(Product)->RangeMultiplier(10)->Range(100, 1000000)->Unit(benchmark::kMicrosecond);
-BENCHMARK(Literal)->RangeMultiplier(10)->Range(100, 1000000)->Unit(benchmark::kMicrosecond);
-BENCHMARK(LatencyFloor)->RangeMultiplier(10)->Range(100, 1000000)->Unit(benchmark::kMicrosecond);
-BENCHMARK(StreamingFloor)->RangeMultiplier(10)->Range(100, 1000000)->Unit(benchmark::kMicrosecond);
+BENCHMARK(Product)->Apply(sweep);
+BENCHMARK(Literal)->Apply(sweep);
+BENCHMARK(LatencyFloor)->Apply(sweep);
+BENCHMARK(ChainFloor)->Apply(sweep);
+BENCHMARK(Bandwidth<false>)->Name("Bandwidth")->Apply(sweep);
+BENCHMARK(Bandwidth<true>)->Name("BandwidthPrefetch")->Apply(sweep);
 
 int main(int argc, char** argv)
 {
@@ -150,15 +205,18 @@ int main(int argc, char** argv)
     benchmark::Shutdown();
 
     auto& t = reporter.best;
-    std::printf("\ntwoLoopProduct, m = %d, fastest repetition in microseconds\n", kPairs);
-    std::printf("%9s %11s %11s %11s %11s %15s %20s\n", "n", "product", "literal", "latency",
-                "streaming", "literal/product", "product/max(floors)");
-    for (const auto& [n, product] : t["Product"]) {
-        const double literal = t["Literal"][n];
-        const double floor = std::max(t["LatencyFloor"][n], t["StreamingFloor"][n]);
-        std::printf("%9lld %11.2f %11.2f %11.2f %11.2f %15.2f %20.2f\n", n, product, literal,
-                    t["LatencyFloor"][n], t["StreamingFloor"][n], literal / product,
-                    product / floor);
+    std::printf("twoLoopProduct, fastest repetition in microseconds (dependent calls)\n");
+    std::printf("%8s %3s %11s %11s %10s %10s %10s %8s %8s\n", "n", "m", "product", "literal",
+                "latency", "chain", "bandwidth", "lit/prod", "prod/max");
+    for (const auto& [point, product] : t["Product"]) {
+        const double literal = t["Literal"][point];
+        const double bandwidth = std::min(t["Bandwidth"][point], t["BandwidthPrefetch"][point]);
+        const double bound = std::max(t["ChainFloor"][point], bandwidth);
+        const double ratio = product / bound;
+        std::printf("%8lld %3lld %11.3f %11.3f %10.3f %10.3f %10.3f %8.2f %8.2f%s\n", point.first,
+                    point.second, product, literal, t["LatencyFloor"][point],
+                    t["ChainFloor"][point], bandwidth, literal / product, ratio,
+                    ratio > 1.05 ? "  above 1.05" : "");
     }
     return 0;
 }

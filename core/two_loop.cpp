@@ -12,6 +12,16 @@
 #pragma GCC target("prefer-vector-width=128")
 #endif
 
+#if defined(__clang__)
+// Clang has no function-wide preference for narrow vectors, and it ignores
+// a width asked of a loop it vectorises on its own, so the loops without an
+// inner product, the only ones it could vectorise, stay scalar: they are
+// not on the chain.
+#define QUASIDIR_COLUMN_LOOP _Pragma("clang loop vectorize(disable) interleave(disable)")
+#else
+#define QUASIDIR_COLUMN_LOOP
+#endif
+
 #if defined(__GNUC__) || defined(__clang__)
 #define QUASIDIR_NOINLINE __attribute__((noinline))
 #elif defined(_MSC_VER)
@@ -21,6 +31,24 @@
 #endif
 
 namespace {
+
+// Software prefetch, one line per stream every 8 rows, 512 bytes ahead:
+// the add chain slows retirement so much that the hardware prefetcher alone
+// cannot hide memory latency. The address stays inside the column.
+constexpr std::ptrdiff_t kAhead = 64;
+
+inline void ahead(const double* column, std::ptrdiff_t j, std::ptrdiff_t N)
+{
+#if defined(__GNUC__) || defined(__clang__)
+    if ((j & 7) == 0) {
+        __builtin_prefetch(column + (j + kAhead < N ? j + kAhead : N - 1));
+    }
+#else
+    (void)column;
+    (void)j;
+    (void)N;
+#endif
+}
 
 // The six steps are fused so that every column is walked once per pass:
 // rho[i-1] and alpha[i-1] are summed while Q_i is written, and beta[i+1]
@@ -36,6 +64,7 @@ QUASIDIR_NOINLINE void product(int n, int m, const double* v, const double* S, c
     const std::ptrdiff_t N = n;
 
     if (m == 0) {
+        QUASIDIR_COLUMN_LOOP
         for (std::ptrdiff_t j = 0; j < N; ++j) {
             const double q = v[j];
             Q[j] = q;
@@ -56,6 +85,9 @@ QUASIDIR_NOINLINE void product(int n, int m, const double* v, const double* S, c
         double ys = 0.0;
         double qs = 0.0;
         for (std::ptrdiff_t j = 0; j < N; ++j) {
+            ahead(v, j, N);
+            ahead(Sk, j, N);
+            ahead(Yk, j, N);
             const double q = v[j];
             Qm[j] = q;
             const double t = q * Sk[j];
@@ -79,6 +111,10 @@ QUASIDIR_NOINLINE void product(int n, int m, const double* v, const double* S, c
         double ys = 0.0;
         double qs = 0.0;
         for (std::ptrdiff_t j = 0; j < N; ++j) {
+            ahead(Yi, j, N);
+            ahead(Qn, j, N);
+            ahead(Sp, j, N);
+            ahead(Yp, j, N);
             const double u = Yi[j] * a;
             const double q = Qn[j] - u;
             Qi[j] = q;
@@ -97,6 +133,8 @@ QUASIDIR_NOINLINE void product(int n, int m, const double* v, const double* S, c
         const double* Q1 = Q + N;
         double ry = 0.0;
         for (std::ptrdiff_t j = 0; j < N; ++j) {
+            ahead(Y, j, N);
+            ahead(Q1, j, N);
             const double u = Y[j] * a;
             const double q = Q1[j] - u;
             Q[j] = q;
@@ -117,6 +155,9 @@ QUASIDIR_NOINLINE void product(int n, int m, const double* v, const double* S, c
         const double* Yn = Y + (i + 1) * N;
         double ry = 0.0;
         for (std::ptrdiff_t j = 0; j < N; ++j) {
+            ahead(Si, j, N);
+            ahead(Ri, j, N);
+            ahead(Yn, j, N);
             const double w = d * Si[j];
             const double r = w + Ri[j];
             Rn[j] = r;
@@ -133,7 +174,10 @@ QUASIDIR_NOINLINE void product(int n, int m, const double* v, const double* S, c
         const double* Sk = S + k * N;
         const double* Rk = R + k * N;
         double* Rm = R + (k + 1) * N;
+        QUASIDIR_COLUMN_LOOP
         for (std::ptrdiff_t j = 0; j < N; ++j) {
+            ahead(Sk, j, N);
+            ahead(Rk, j, N);
             const double w = d * Sk[j];
             const double r = w + Rk[j];
             Rm[j] = r;
