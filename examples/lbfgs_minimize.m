@@ -270,7 +270,7 @@ while used < most
     if all(x + t * d == x)
         break;              % the step no longer moves x
     end
-    [f, g, ok] = evaluate(fun, x + t * d, shape);
+    [f, g, dg, ok, best] = trial(fun, x, shape, t, d, best);
     used = used + 1;
     if ~ok
         % Too far: come back towards the last good point.
@@ -278,10 +278,6 @@ while used < most
         continue;
     end
     seen_finite = true;
-    dg = g' * d;
-    if f < best.f
-        best = struct('t', t, 'f', f, 'g', g);
-    end
     if f > f0 + c1 * t * dg0 || (used > 1 && f >= f_prev)
         bracket = [t_prev, f_prev, dg_prev, t, f, dg];
         break;
@@ -306,17 +302,13 @@ while ~isempty(bracket) && used < most
         break;
     end
     t = cubic_step(lo, flo, dglo, hi, fhi, dghi);
-    [f, g, ok] = evaluate(fun, x + t * d, shape);
+    [f, g, dg, ok, best] = trial(fun, x, shape, t, d, best);
     used = used + 1;
     if ~ok
         bracket = [lo, flo, dglo, t, Inf, 0];
         continue;
     end
     seen_finite = true;
-    dg = g' * d;
-    if f < best.f
-        best = struct('t', t, 'f', f, 'g', g);
-    end
     if f > f0 + c1 * t * dg0 || f >= flo
         bracket = [lo, flo, dglo, t, f, dg];
     else
@@ -346,6 +338,18 @@ if used >= budget
     status = 'budget';
 elseif ~seen_finite
     status = 'nonfinite';
+end
+end
+
+function [f, g, dg, ok, best] = trial(fun, x, shape, t, d, best)
+% f, g and the slope g'*d at x + t*d; best keeps the lowest finite f seen.
+[f, g, ok] = evaluate(fun, x + t * d, shape);
+dg = 0;
+if ok
+    dg = g' * d;
+    if f < best.f
+        best = struct('t', t, 'f', f, 'g', g);
+    end
 end
 end
 
