@@ -185,6 +185,7 @@ void sweep(benchmark::internal::Benchmark* b)
     for (const long long n : {1, 2, 3, 8, 16, 100, 1000, 4096, 20000, 30000, 100000}) {
         b->Args({n, 10});
     }
+    b->Args({1, 1});  // where the floating-point environment costs most
     b->Unit(benchmark::kMicrosecond)->Repetitions(7)->MinTime(0.02);
 }
 

@@ -8,18 +8,9 @@
 #if defined(__GNUC__) && !defined(__clang__)
 // 256- and 512-bit vectors would buy nothing here (the inner products are
 // sequential by rule) and would lower the clock of AVX-512 machines under a
-// user's -march=native.
+// user's -march=native. Clang has no such pragma; the build passes it
+// -mprefer-vector-width=128 instead.
 #pragma GCC target("prefer-vector-width=128")
-#endif
-
-#if defined(__clang__)
-// Clang has no function-wide preference for narrow vectors, and it ignores
-// a width asked of a loop it vectorises on its own, so the loops without an
-// inner product, the only ones it could vectorise, stay scalar: they are
-// not on the chain.
-#define QUASIDIR_COLUMN_LOOP _Pragma("clang loop vectorize(disable) interleave(disable)")
-#else
-#define QUASIDIR_COLUMN_LOOP
 #endif
 
 #if defined(__GNUC__) || defined(__clang__)
@@ -36,6 +27,9 @@ namespace {
 // the add chain slows retirement so much that the hardware prefetcher alone
 // cannot hide memory latency. The address stays inside the column.
 constexpr std::ptrdiff_t kAhead = 64;
+
+// Up to this many rows the divides dominate the chain between pairs.
+constexpr int kTinyRows = 16;
 
 inline void ahead(const double* column, std::ptrdiff_t j, std::ptrdiff_t N)
 {
@@ -57,6 +51,12 @@ inline void ahead(const double* column, std::ptrdiff_t j, std::ptrdiff_t N)
 // Every product is a statement of its own, so no a*b+c is left to fuse.
 // In the backward passes the inner product that the next pass waits for
 // comes first, so the processor issues it ahead of rho's.
+//
+// With kRhoFirst, every rho is formed in a pass of its own before the
+// recursion, the same sums in the same order: at tiny n this takes the
+// divides off the chain that links one pair to the next. The coefficient
+// that the next pass needs is carried in a register, not read back.
+template <bool kRhoFirst>
 QUASIDIR_NOINLINE void product(int n, int m, const double* v, const double* S, const double* Y,
                                double gamma, double* rho, double* alpha, double* beta, double* Q,
                                double* R, double* out)
@@ -64,7 +64,6 @@ QUASIDIR_NOINLINE void product(int n, int m, const double* v, const double* S, c
     const std::ptrdiff_t N = n;
 
     if (m == 0) {
-        QUASIDIR_COLUMN_LOOP
         for (std::ptrdiff_t j = 0; j < N; ++j) {
             const double q = v[j];
             Q[j] = q;
@@ -75,8 +74,22 @@ QUASIDIR_NOINLINE void product(int n, int m, const double* v, const double* S, c
         return;
     }
 
+    if (kRhoFirst) {
+        for (std::ptrdiff_t i = 0; i < m; ++i) {
+            const double* Si = S + i * N;
+            const double* Yi = Y + i * N;
+            double ys = 0.0;
+            for (std::ptrdiff_t j = 0; j < N; ++j) {
+                const double p = Yi[j] * Si[j];
+                ys += p;
+            }
+            rho[i] = 1.0 / ys;
+        }
+    }
+
     // Steps 1 and 2 for the newest pair: Q_m = v, with Y_{m-1} . S_{m-1} and
     // Q_m . S_{m-1}.
+    double a;
     {
         const std::ptrdiff_t k = m - 1;
         const double* Sk = S + k * N;
@@ -92,17 +105,20 @@ QUASIDIR_NOINLINE void product(int n, int m, const double* v, const double* S, c
             Qm[j] = q;
             const double t = q * Sk[j];
             qs += t;
-            const double p = Yk[j] * Sk[j];
-            ys += p;
+            if (!kRhoFirst) {
+                const double p = Yk[j] * Sk[j];
+                ys += p;
+            }
         }
-        rho[k] = 1.0 / ys;
-        alpha[k] = qs * rho[k];
+        const double r = kRhoFirst ? rho[k] : 1.0 / ys;
+        rho[k] = r;
+        a = qs * r;
+        alpha[k] = a;
     }
 
     // Step 3: Q_i = Q_{i+1} - Y_i*alpha[i], fused with the two inner products
     // of pair i-1.
     for (std::ptrdiff_t i = m - 1; i >= 1; --i) {
-        const double a = alpha[i];
         const double* Yi = Y + i * N;
         const double* Qn = Q + (i + 1) * N;
         double* Qi = Q + i * N;
@@ -120,16 +136,20 @@ QUASIDIR_NOINLINE void product(int n, int m, const double* v, const double* S, c
             Qi[j] = q;
             const double t = q * Sp[j];
             qs += t;
-            const double p = Yp[j] * Sp[j];
-            ys += p;
+            if (!kRhoFirst) {
+                const double p = Yp[j] * Sp[j];
+                ys += p;
+            }
         }
-        rho[i - 1] = 1.0 / ys;
-        alpha[i - 1] = qs * rho[i - 1];
+        const double r = kRhoFirst ? rho[i - 1] : 1.0 / ys;
+        rho[i - 1] = r;
+        a = qs * r;
+        alpha[i - 1] = a;
     }
 
     // Last backward update, step 4 and the first forward inner product.
+    double b;
     {
-        const double a = alpha[0];
         const double* Q1 = Q + N;
         double ry = 0.0;
         for (std::ptrdiff_t j = 0; j < N; ++j) {
@@ -143,12 +163,13 @@ QUASIDIR_NOINLINE void product(int n, int m, const double* v, const double* S, c
             const double t = r * Y[j];
             ry += t;
         }
-        beta[0] = ry * rho[0];
+        b = ry * rho[0];
+        beta[0] = b;
     }
 
     // Step 5: R_{i+1} = (alpha[i] - beta[i])*S_i + R_i, fused with R_{i+1} . Y_{i+1}.
     for (std::ptrdiff_t i = 0; i < m - 1; ++i) {
-        const double d = alpha[i] - beta[i];
+        const double d = alpha[i] - b;
         const double* Si = S + i * N;
         const double* Ri = R + i * N;
         double* Rn = R + (i + 1) * N;
@@ -164,17 +185,17 @@ QUASIDIR_NOINLINE void product(int n, int m, const double* v, const double* S, c
             const double t = r * Yn[j];
             ry += t;
         }
-        beta[i + 1] = ry * rho[i + 1];
+        b = ry * rho[i + 1];
+        beta[i + 1] = b;
     }
 
     // Last forward update and step 6.
     {
         const std::ptrdiff_t k = m - 1;
-        const double d = alpha[k] - beta[k];
+        const double d = alpha[k] - b;
         const double* Sk = S + k * N;
         const double* Rk = R + k * N;
         double* Rm = R + (k + 1) * N;
-        QUASIDIR_COLUMN_LOOP
         for (std::ptrdiff_t j = 0; j < N; ++j) {
             ahead(Sk, j, N);
             ahead(Rk, j, N);
@@ -196,6 +217,10 @@ void twoLoopProduct(int n, int m, const double* v, const double* S, const double
                     double* rho, double* alpha, double* beta, double* Q, double* R, double* out)
 {
     const quasidir_fp::Saved saved = quasidir_fp::enter();
-    product(n, m, v, S, Y, gamma, rho, alpha, beta, Q, R, out);
+    if (n <= kTinyRows) {
+        product<true>(n, m, v, S, Y, gamma, rho, alpha, beta, Q, R, out);
+    } else {
+        product<false>(n, m, v, S, Y, gamma, rho, alpha, beta, Q, R, out);
+    }
     quasidir_fp::leave(saved);
 }
