@@ -6,9 +6,10 @@
 //              multiply, update and product that link one pair's sum to the
 //              next pair's first term;
 //   bandwidth: the bytes a call must move (7m column reads, 2m + 3 column
-//              writes, each write also read for ownership) at the speed of
-//              the best streaming loop in this binary, with or without
-//              software prefetch, on the same columns.
+//              writes, each write also read for ownership: 11m + 6 column
+//              transfers) at the speed of the best streaming loop in this
+//              binary, with or without software prefetch, over the same
+//              columns (6m reads and 2m writes: 10m transfers).
 // Every call's input depends on the previous call's result, so calls do
 // not overlap in the processor. Each point is the fastest of interleaved
 // repetitions; points where product / max(chain, bandwidth) > 1.05 are
@@ -211,7 +212,9 @@ int main(int argc, char** argv)
                 "latency", "chain", "bandwidth", "lit/prod", "prod/max");
     for (const auto& [point, product] : t["Product"]) {
         const double literal = t["Literal"][point];
-        const double bandwidth = std::min(t["Bandwidth"][point], t["BandwidthPrefetch"][point]);
+        const double m = static_cast<double>(point.second);
+        const double bandwidth = std::min(t["Bandwidth"][point], t["BandwidthPrefetch"][point]) *
+                                 (11.0 * m + 6.0) / (10.0 * m);
         const double bound = std::max(t["ChainFloor"][point], bandwidth);
         const double ratio = product / bound;
         std::printf("%8lld %3lld %11.3f %11.3f %10.3f %10.3f %10.3f %8.2f %8.2f%s\n", point.first,

@@ -53,7 +53,15 @@
 //
 // Numeric trouble is not checked or reported: a pair with Y_i . S_i = 0 gives
 // rho[i] = +Inf and usually Inf or NaN results, and a negative Y_i . S_i is
-// used unchanged. Nothing traps.
+// used unchanged.
+//
+// Floating-point mode: the bits are the same whatever floating-point mode
+// the calling thread is in. The call runs in a mode of its own (round to
+// nearest, no flush-to-zero or denormals-are-zero, every exception masked,
+// so nothing traps) and restores the caller's mode exactly before it
+// returns, status flags included: it neither raises nor clears a flag that
+// the caller can see. This covers MXCSR on x86-64 and FPCR/FPSR on AArch64;
+// elsewhere <cfenv> covers the rounding mode, traps and flags.
 void twoLoopProduct(int n, int m, const double* v, const double* S, const double* Y, double gamma,
                     double* rho, double* alpha, double* beta, double* Q, double* R, double* out);
 
