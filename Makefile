@@ -2,6 +2,7 @@
 #   make          build everything: the default build and the Windows module
 #   make test     install what is missing, build, run every suite and variant
 #   make native   the Octave module alone (no MATLAB modules, no Wine)
+#   make octave-package, windows-package, linux-package   the packages, in build/
 #   make bench    the C++ and the Octave benchmarks
 #   make demo     the L-BFGS example in Octave
 #   make fuzz     fuzz the gateway for FUZZ_SECONDS (default 300)
@@ -18,7 +19,7 @@ FUZZ_SECONDS ?= 300
 OCTAVE_RUN := scripts/octave-run
 
 .PHONY: all default native windows deps deps-demo test test-default test-windows test-variants \
-        bench fuzz demo octave-package windows-package clean
+        bench fuzz demo octave-package windows-package linux-package clean
 
 all: default windows
 
@@ -78,6 +79,9 @@ octave-package: default
 
 # build/quasidir-<version>-win64.zip, for MATLAB on Windows
 windows-package: windows
+
+# build/quasidir-<version>-glnxa64.zip, for MATLAB on Linux
+linux-package: default
 
 # A longer fuzzing run of the gateway than the one in the test suite.
 fuzz:
