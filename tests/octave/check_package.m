@@ -1,4 +1,4 @@
-function check_package (version)
+function check_package (version, reordered_module)
   ## The installed package, used as a user would: pkg describe, news, the
   ## package's own tests (pkg test), the demo, and only public functions on
   ## the path.
@@ -39,5 +39,22 @@ function check_package (version)
   endfor
   ok = quasidir_selftest ();
   assert (ok);
+
+  ## pkg test must fail on a module whose rounding differs: the installed
+  ## module swapped for one whose inner products are summed in another order.
+  if (nargin > 1)
+    installed = which ("quasidir");
+    kept = [installed ".kept"];
+    copyfile (installed, kept);
+    clear quasidir;
+    copyfile (reordered_module, installed);
+    text = evalc ("pkg test quasidir");
+    installed = which ("quasidir");
+    clear quasidir;
+    movefile ([installed ".kept"], installed);
+    assert (! isempty (regexp (text, "FAIL\\s+[1-9]", "once")), ...
+            "pkg test passed on a module with reordered sums");
+    printf ("pkg test fails on a module with reordered sums, as it must\n");
+  endif
   printf ("installed package: all checks passed\n");
 endfunction

@@ -3,11 +3,12 @@
 # the current (build) folder, with the local and the global package lists
 # both pointed there, and runs check_package.m against the installed copy.
 # Afterwards the user's real global package list must be byte-identical.
-# Usage: check_package.sh <octave-run> <package.tar.gz> <version>
+# Usage: check_package.sh <octave-run> <package.tar.gz> <version> [<module with reordered sums>]
 set -euo pipefail
 octave_run=$1
 tarball=$(readlink -f "$2")
 version=$3
+reordered=${4:+$(readlink -f "$4")}
 here=$(cd "$(dirname "$0")" && pwd)
 work=$PWD/octave_package_check
 rm -rf "$work"
@@ -26,7 +27,7 @@ HOME=$work/home TMPDIR=$work/tmp "$octave_run" "
   addpath ('$here');
   warning ('off', 'Octave:gnuplot-graphics');
   graphics_toolkit ('gnuplot');
-  check_package ('$version');
+  check_package ('$version'${reordered:+, '$reordered'});
   pkg uninstall -local quasidir;
 "
 
