@@ -8,9 +8,18 @@
 #if defined(__GNUC__) && !defined(__clang__)
 // 256- and 512-bit vectors would buy nothing here (the inner products are
 // sequential by rule) and would lower the clock of AVX-512 machines under a
-// user's -march=native. Clang has no such pragma; the build passes it
-// -mprefer-vector-width=128 instead.
+// user's -march=native.
 #pragma GCC target("prefer-vector-width=128")
+#endif
+
+#if defined(__clang__)
+// Clang has no pragma for narrow vectors. Under -march=native it gives
+// 512-bit vectors to the loops that it can vectorise: these, whose work is
+// not on the chain (copies, and the coefficient loops when n = 0). They
+// stay scalar; the column loops with an inner product cannot be vectorised.
+#define QUASIDIR_SCALAR_LOOP _Pragma("clang loop vectorize(disable)")
+#else
+#define QUASIDIR_SCALAR_LOOP
 #endif
 
 #if defined(__GNUC__) || defined(__clang__)
@@ -64,6 +73,7 @@ QUASIDIR_NOINLINE void product(int n, int m, const double* v, const double* S, c
     const std::ptrdiff_t N = n;
 
     if (m == 0) {
+        QUASIDIR_SCALAR_LOOP
         for (std::ptrdiff_t j = 0; j < N; ++j) {
             const double q = v[j];
             Q[j] = q;
@@ -75,6 +85,7 @@ QUASIDIR_NOINLINE void product(int n, int m, const double* v, const double* S, c
     }
 
     if (kRhoFirst) {
+        QUASIDIR_SCALAR_LOOP
         for (std::ptrdiff_t i = 0; i < m; ++i) {
             const double* Si = S + i * N;
             const double* Yi = Y + i * N;
@@ -118,6 +129,7 @@ QUASIDIR_NOINLINE void product(int n, int m, const double* v, const double* S, c
 
     // Step 3: Q_i = Q_{i+1} - Y_i*alpha[i], fused with the two inner products
     // of pair i-1.
+    QUASIDIR_SCALAR_LOOP
     for (std::ptrdiff_t i = m - 1; i >= 1; --i) {
         const double* Yi = Y + i * N;
         const double* Qn = Q + (i + 1) * N;
@@ -168,6 +180,7 @@ QUASIDIR_NOINLINE void product(int n, int m, const double* v, const double* S, c
     }
 
     // Step 5: R_{i+1} = (alpha[i] - beta[i])*S_i + R_i, fused with R_{i+1} . Y_{i+1}.
+    QUASIDIR_SCALAR_LOOP
     for (std::ptrdiff_t i = 0; i < m - 1; ++i) {
         const double d = alpha[i] - b;
         const double* Si = S + i * N;
