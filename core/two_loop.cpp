@@ -37,9 +37,6 @@ namespace {
 // cannot hide memory latency. The address stays inside the column.
 constexpr std::ptrdiff_t kAhead = 64;
 
-// Up to this many rows the divides dominate the chain between pairs.
-constexpr int kTinyRows = 16;
-
 inline void ahead(const double* column, std::ptrdiff_t j, std::ptrdiff_t N)
 {
 #if defined(__GNUC__) || defined(__clang__)
@@ -52,6 +49,9 @@ inline void ahead(const double* column, std::ptrdiff_t j, std::ptrdiff_t N)
     (void)N;
 #endif
 }
+
+// Up to this many rows the divides dominate the chain between pairs.
+constexpr int kTinyRows = 16;
 
 // The six steps are fused so that every column is walked once per pass:
 // rho[i-1] and alpha[i-1] are summed while Q_i is written, and beta[i+1]

@@ -1,0 +1,106 @@
+# The GoogleTest suites, the checks of the built modules and the fuzzer.
+if(MINGW AND CMAKE_CROSSCOMPILING)
+  # No GoogleTest is packaged for MinGW; build it from Debian's sources.
+  set(BUILD_GMOCK OFF CACHE BOOL "" FORCE)
+  set(INSTALL_GTEST OFF CACHE BOOL "" FORCE)
+  set(gtest_disable_pthreads ON CACHE BOOL "" FORCE)
+  add_subdirectory(${QUASIDIR_GTEST_SOURCE} ${CMAKE_BINARY_DIR}/googletest EXCLUDE_FROM_ALL)
+  if(NOT TARGET GTest::gtest_main)
+    add_library(GTest::gtest_main ALIAS gtest_main)
+  endif()
+else()
+  find_package(GTest REQUIRED)
+endif()
+
+
+if(MINGW)
+  quasidir_add_test(core_tests SOURCES test_two_loop.cpp test_fp_environment.cpp
+                    LIBRARIES quasidir::testing PROPERTIES FIXTURES_REQUIRED wine_prefix)
+  target_compile_definitions(core_tests PRIVATE ${golden_define})
+  if(QUASIDIR_MEX)
+    add_subdirectory(windows)
+  endif()
+  return()
+endif()
+
+quasidir_add_test(core_tests SOURCES test_two_loop.cpp test_fp_environment.cpp
+                  LIBRARIES quasidir::testing)
+target_compile_definitions(core_tests PRIVATE ${golden_define})
+
+# The golden-vector file is the tool's output, byte for byte.
+add_executable(make_golden_vectors vectors/make_golden_vectors.cpp)
+target_link_libraries(make_golden_vectors PRIVATE quasidir::testing)
+quasidir_target_defaults(make_golden_vectors)
+quasidir_fp_rules(make_golden_vectors)
+add_test(NAME golden_vectors_regenerate
+         COMMAND sh -c "\"$0\" regenerated.txt && \"$1\" -E compare_files regenerated.txt \"$2\""
+                 $<TARGET_FILE:make_golden_vectors> ${CMAKE_COMMAND} ${golden_vectors}
+         WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR})
+
+# The gateway on the stand-in host, linked in.
+quasidir_add_test(gateway_tests SOURCES test_gateway.cpp
+                  LIBRARIES quasidir::gateway quasidir::standin_host quasidir::testing)
+target_compile_definitions(gateway_tests PRIVATE ${golden_define})
+
+if(TARGET quasidir_mexa64)
+  add_subdirectory(linux)
+endif()
+
+# mex_host.h is also a C header.
+enable_language(C)
+add_library(quasidir_host_header_c OBJECT host_header.c)
+target_include_directories(quasidir_host_header_c PRIVATE ${PROJECT_SOURCE_DIR}/mex)
+set_target_properties(quasidir_host_header_c PROPERTIES C_STANDARD 99 C_EXTENSIONS OFF)
+target_compile_options(quasidir_host_header_c PRIVATE -Wall -Wextra -Wpedantic -Werror)
+
+# The core as built holds no 256- or 512-bit vector instruction, whatever
+# the variant's -march.
+find_program(QUASIDIR_OBJDUMP_NATIVE objdump)
+if(QUASIDIR_OBJDUMP_NATIVE AND CMAKE_CXX_COMPILER_ID MATCHES "GNU|Clang")
+  add_test(NAME core_vector_width
+           COMMAND sh -c "! \"$0\" -d --no-show-raw-insn \"$1\" | grep -E '%[yz]mm[0-9]'"
+                   ${QUASIDIR_OBJDUMP_NATIVE} $<TARGET_FILE:quasidir_core>)
+endif()
+
+if(QUASIDIR_FLAG_MATRIX)
+  add_test(NAME core_flag_matrix
+           COMMAND ${CMAKE_CURRENT_SOURCE_DIR}/check_flag_matrix.sh ${PROJECT_SOURCE_DIR}
+                   ${CMAKE_CURRENT_BINARY_DIR}/flag_matrix)
+endif()
+
+# valgrind knows no AVX-512, so this runs only in builds for the baseline CPU.
+if(QUASIDIR_MEMCHECK)
+  find_program(QUASIDIR_VALGRIND valgrind REQUIRED)
+  add_test(NAME gateway_tests_valgrind
+           COMMAND ${QUASIDIR_VALGRIND} --error-exitcode=1 --leak-check=full -q
+                   $<TARGET_FILE:gateway_tests> --gtest_brief=1)
+endif()
+
+# The fuzzer builds the gateway, core and stand-in from source, so that all
+# of them carry the coverage instrumentation. The short run in the suite is
+# the same every time: a fixed seed, a fixed number of inputs, and a seed
+# corpus of hand-made calls.
+if(QUASIDIR_FUZZ)
+  set(fuzz_flags -fsanitize=fuzzer,address,undefined -fno-sanitize-recover=all)
+  add_executable(quasidir_fuzz fuzz_gateway.cpp ${PROJECT_SOURCE_DIR}/testing/standin_host.cpp
+                               ${PROJECT_SOURCE_DIR}/testing/problems.cpp
+                               ${PROJECT_SOURCE_DIR}/mex/quasidir_mex.cpp
+                               ${PROJECT_SOURCE_DIR}/core/two_loop.cpp)
+  target_include_directories(quasidir_fuzz PRIVATE ${PROJECT_SOURCE_DIR}/core ${PROJECT_SOURCE_DIR}/mex
+                                                   ${PROJECT_SOURCE_DIR}/testing)
+  target_compile_definitions(quasidir_fuzz PRIVATE QUASIDIR_LISTED_HOST_FUNCTIONS=${QUASIDIR_LISTED_HOST_FUNCTIONS})
+  quasidir_target_defaults(quasidir_fuzz)
+  quasidir_fp_rules(quasidir_fuzz)
+  target_compile_options(quasidir_fuzz PRIVATE ${fuzz_flags})
+  target_link_options(quasidir_fuzz PRIVATE ${fuzz_flags})
+  find_package(Python3 REQUIRED COMPONENTS Interpreter)
+  set(fuzz_dir ${CMAKE_CURRENT_BINARY_DIR}/fuzz_short)
+  add_test(NAME gateway_fuzz_short
+           COMMAND sh -c "rm -rf corpus seeds && mkdir corpus && \"$1\" $2 seeds && \
+exec \"$0\" -seed=1 -runs=${QUASIDIR_FUZZ_RUNS} -rss_limit_mb=4096 -print_final_stats=1 \
+-artifact_prefix=${fuzz_dir}/ corpus seeds"
+                   $<TARGET_FILE:quasidir_fuzz> ${Python3_EXECUTABLE}
+                   ${CMAKE_CURRENT_SOURCE_DIR}/fuzz_seeds.py
+           WORKING_DIRECTORY ${fuzz_dir})
+  file(MAKE_DIRECTORY ${fuzz_dir})
+endif()
