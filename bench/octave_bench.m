@@ -16,6 +16,7 @@ two_loop_mcode = @two_loop_mcode;
 prepare = @prepare_plots;
 cd(here);
 prepare(outdir);
+warning('off', 'Octave:negative-data-log-axis');   % the bars' ends on log axes
 m = 10;
 ns = 10 .^ (2:6);
 names = {'quasidir', 'm-code', 'literal module'};
