@@ -58,20 +58,24 @@ function(quasidir_add_test name)
                        PROPERTIES ${ARG_PROPERTIES})
 endfunction()
 
-# quasidir_host_functions(<library> <out-var>): the names that the one list
-# in mex/mex_host.h gives for libmx or libmex, in the order of the list.
-function(quasidir_host_functions library out)
-  set(header ${PROJECT_SOURCE_DIR}/mex/mex_host.h)
-  set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${header})
-  file(READ ${header} text)
-  string(REGEX MATCHALL "\n *[FV]\\(${library}, [^,\n]+, [A-Za-z_0-9]+," entries "${text}")
-  set(names "")
+# The one list of host functions in mex/mex_host.h, read once: the names of
+# each library in the order of the list, QUASIDIR_HOST_libmx and
+# QUASIDIR_HOST_libmex, and all of them, QUASIDIR_HOST_FUNCTIONS. The .def
+# files, the stand-in host's count check and the module checks use them.
+set(quasidir_host_header ${PROJECT_SOURCE_DIR}/mex/mex_host.h)
+set_property(DIRECTORY ${PROJECT_SOURCE_DIR} APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS
+             ${quasidir_host_header})
+file(READ ${quasidir_host_header} quasidir_host_text)
+set(QUASIDIR_HOST_FUNCTIONS "")
+foreach(lib libmx libmex)
+  string(REGEX MATCHALL "\n *[FV]\\(${lib}, [^,\n]+, [A-Za-z_0-9]+," entries "${quasidir_host_text}")
+  set(QUASIDIR_HOST_${lib} "")
   foreach(entry IN LISTS entries)
     string(REGEX REPLACE ".*, ([A-Za-z_0-9]+),$" "\\1" name "${entry}")
-    list(APPEND names ${name})
+    list(APPEND QUASIDIR_HOST_${lib} ${name})
   endforeach()
-  set(${out} ${names} PARENT_SCOPE)
-endfunction()
+  list(APPEND QUASIDIR_HOST_FUNCTIONS ${QUASIDIR_HOST_${lib}})
+endforeach()
 
 # quasidir_standin_libraries(<folder>): stand-in libmx and libmex shared
 # libraries (DLLs with MinGW), made from the list in mex_host.h. A module

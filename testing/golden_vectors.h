@@ -29,6 +29,8 @@ struct Case {
     std::vector<std::uint64_t> out;  // the bits of the n-by-1 result
     int n() const { return S.dims[0]; }
     int m() const { return S.dims[1]; }
+    // As the gateway reads it: the first element, and only when there are rows.
+    double gammaValue() const { return n() > 0 ? gamma.values[0] : 0.0; }
 };
 
 // How test frameworks print a case: by its name.

@@ -24,6 +24,11 @@ Problem optimiserPairs(int n, int m, std::uint64_t seed)
     return p;
 }
 
+std::string nameOf(Shape shape)
+{
+    return "n" + std::to_string(shape.n) + "_m" + std::to_string(shape.m);
+}
+
 Scratch::Scratch(int n, int m, double fill)
 {
     const std::size_t rows = static_cast<std::size_t>(n);

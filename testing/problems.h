@@ -4,6 +4,7 @@
 #define QUASIDIR_TESTING_PROBLEMS_H
 
 #include <cstdint>
+#include <string>
 #include <vector>
 
 namespace testing_support {
@@ -19,6 +20,13 @@ struct Problem {
 // curvature is mostly positive but not always. Every value comes from
 // TestRng, so the same seed gives the same bits everywhere.
 Problem optimiserPairs(int n, int m, std::uint64_t seed);
+
+// A size of problem for parameterised tests, named n<n>_m<m>.
+struct Shape {
+    int n;
+    int m;
+};
+std::string nameOf(Shape shape);
 
 // Every array a call writes, sized for n rows and m pairs: rho, alpha and
 // beta of m, Q and R of n*(m+1), out of n; each filled with fill.

@@ -70,7 +70,7 @@ TEST_P(CallerMode, GivesThePinnedBitsNeverTrapsAndRestoresTheMode)
         p.v = c.v.values;
         p.S = c.S.values;
         p.Y = c.Y.values;
-        p.gamma = p.n > 0 ? c.gamma.values[0] : 0.0;
+        p.gamma = c.gammaValue();
         const Scratch want = testing_support::run(twoLoopProduct, p);  // in the default mode
 
         Scratch got(p.n, p.m);

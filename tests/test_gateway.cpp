@@ -80,10 +80,7 @@ TEST(CallSequence, FollowsTheEntryPointStepsAndGivesEveryBlockBack)
     EXPECT_EQ(bitsOf(resultOf(o)), bitsOf(direct(in)));
 }
 
-struct Shape {
-    int n;
-    int m;
-};
+using testing_support::Shape;
 
 class Values : public ::testing::TestWithParam<Shape> {};
 
@@ -104,8 +101,7 @@ INSTANTIATE_TEST_SUITE_P(Shapes, Values,
                          ::testing::Values(Shape{1, 1}, Shape{5, 0}, Shape{7, 3}, Shape{64, 10},
                                            Shape{1000, 5}),
                          [](const ::testing::TestParamInfo<Shape>& param) {
-                             return "n" + std::to_string(param.param.n) + "_m" +
-                                    std::to_string(param.param.m);
+                             return testing_support::nameOf(param.param);
                          });
 
 // A bad call: how to spoil the good call {v 3x1, S 3x4, Y 3x4, gamma 1x1},

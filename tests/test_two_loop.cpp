@@ -30,10 +30,7 @@ void expectSameBits(const Result& got, const Result& want)
     EXPECT_EQ(bitsOf(got.out), bitsOf(want.out));
 }
 
-struct Shape {
-    int n;
-    int m;
-};
+using testing_support::Shape;
 
 class RandomShapes : public ::testing::TestWithParam<Shape> {};
 
@@ -53,8 +50,7 @@ INSTANTIATE_TEST_SUITE_P(Shapes, RandomShapes,
                                            Shape{64, 33}, Shape{100, 10}, Shape{257, 3},
                                            Shape{1001, 7}, Shape{4099, 20}),
                          [](const ::testing::TestParamInfo<Shape>& param) {
-                             return "n" + std::to_string(param.param.n) + "_m" +
-                                    std::to_string(param.param.m);
+                             return testing_support::nameOf(param.param);
                          });
 
 // One pair, n = 2: every step is exact, so the one-correction formula can be
@@ -289,7 +285,7 @@ TEST_P(Golden, GivesThePinnedBits)
     const golden::Case& c = GetParam();
     testing_support::Scratch got(c.n(), c.m());
     testing_support::runInto(twoLoopProduct, c.n(), c.m(), c.v.values.data(), c.S.values.data(),
-                             c.Y.values.data(), c.n() > 0 ? c.gamma.values[0] : 0.0, got);
+                             c.Y.values.data(), c.gammaValue(), got);
     EXPECT_EQ(bitsOf(got.out), c.out);
 }
 

@@ -41,8 +41,8 @@ int main(int argc, char** argv)
         std::vector<double> rho(pairs), alpha(pairs), beta(pairs), Q(rows * (pairs + 1)),
             R(rows * (pairs + 1)), out(rows);
         twoLoopProduct(n, m, c.v.values.data(), c.S.values.data(), c.Y.values.data(),
-                       n > 0 ? c.gamma.values[0] : 0.0, rho.data(), alpha.data(), beta.data(),
-                       Q.data(), R.data(), out.data());
+                       c.gammaValue(), rho.data(), alpha.data(), beta.data(), Q.data(), R.data(),
+                       out.data());
         for (std::size_t j = 0; j < rows; ++j) {
             std::uint64_t got;
             std::memcpy(&got, &out[j], sizeof got);

@@ -221,9 +221,8 @@ std::vector<std::uint64_t> expected(const Case& c)
     const int n = c.n();
     const int m = c.m();
     testing_support::Scratch scratch(n, m);
-    const double gamma = n > 0 ? c.gamma.values[0] : 0.0;
     testing_support::runInto(twoLoopProduct, n, m, c.v.values.data(), c.S.values.data(),
-                             c.Y.values.data(), gamma, scratch);
+                             c.Y.values.data(), c.gammaValue(), scratch);
     std::vector<std::uint64_t> out;
     for (double x : scratch.out) {
         out.push_back(bitsOf(x));
