@@ -65,14 +65,14 @@ test-variants:
 # against fminunc on the standard test problems.
 bench: default
 	build/bench/quasidir_bench --benchmark_enable_random_interleaving=true
-	$(OCTAVE_RUN) "addpath('build/octave', 'build/bench-octave', 'examples', 'bench', 'testing'); \
+	$(OCTAVE_RUN) "addpath('$(CURDIR)/build/octave', '$(CURDIR)/build/bench-octave', '$(CURDIR)/bench', '$(CURDIR)/testing'); \
 	    octave_bench('build/bench'); compare_fminunc()"
 
 # L-BFGS in Octave on extended Rosenbrock and a logistic regression; plots
 # go to build/demo.
 demo: deps-demo
 	$(MAKE) native
-	$(OCTAVE_RUN) "addpath('build/native/octave', 'examples'); quasidir_demo('build/demo')"
+	$(OCTAVE_RUN) "addpath('$(CURDIR)/build/native/octave', '$(CURDIR)/build/native/octave/examples'); quasidir_demo('build/demo')"
 
 # build/quasidir-<version>.tar.gz, for Octave's pkg install
 octave-package: default

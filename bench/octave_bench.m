@@ -8,11 +8,13 @@ function octave_bench(outdir)
 if nargin < 1
     outdir = pwd;
 end
-% The benchmark uses the examples' private helpers: the m-code two-loop and
-% the plot set-up.
+% The benchmark uses the toolbox's private helpers: the m-code two-loop and
+% the demo's plot set-up.
 here = pwd();
-cd(fullfile(fileparts(which('lbfgs_minimize')), 'private'));
+root = fileparts(which('lbfgs_minimize'));
+cd(fullfile(root, 'private'));
 two_loop_mcode = @two_loop_mcode;
+cd(fullfile(root, 'examples', 'private'));
 prepare = @prepare_plots;
 cd(here);
 prepare(outdir);

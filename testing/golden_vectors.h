@@ -1,6 +1,6 @@
 // The golden vectors: cases with their inputs and the bits of the result,
 // read from the one file that every host's suite and the self-test use
-// (tests/vectors/quasidir_golden.txt, whose header documents the format).
+// (toolbox/quasidir_golden.txt, whose header documents the format).
 // Header-only, so that a program can use it without the test library.
 #ifndef QUASIDIR_GOLDEN_VECTORS_H
 #define QUASIDIR_GOLDEN_VECTORS_H

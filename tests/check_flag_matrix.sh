@@ -19,7 +19,7 @@ build_and_run() {
     local cxx=$1 flags=$2 exe=$3
     # shellcheck disable=SC2086
     "$cxx" -std=c++17 $flags -I"$src/core" -I"$src/testing" "${sources[@]}" \
-        -DQUASIDIR_GOLDEN_VECTORS="\"$src/tests/vectors/quasidir_golden.txt\"" \
+        -DQUASIDIR_GOLDEN_VECTORS="\"$src/toolbox/quasidir_golden.txt\"" \
         -lgtest -lgtest_main -pthread -o "$exe" >"$exe.log" 2>&1 &&
         "$exe" --gtest_brief=1 >>"$exe.log" 2>&1
 }

@@ -19,7 +19,7 @@ if find "$work/prefix" -name 'fp_rules.h' | grep -q .; then
     exit 1
 fi
 
-vectors=$src/tests/vectors/quasidir_golden.txt
+vectors=$src/toolbox/quasidir_golden.txt
 "$cmake" -S "$src/tests/consumer" -B "$work/installed" -DCMAKE_CXX_COMPILER="$cxx" \
     -DCMAKE_PREFIX_PATH="$work/prefix" -DQUASIDIR_TESTING_DIR="$src/testing" >"$work/installed.log"
 "$cmake" --build "$work/installed" >>"$work/installed.log"
