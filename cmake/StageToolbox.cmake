@@ -4,6 +4,7 @@
 # generated Contents.m in place of its template. A file that left the
 # toolbox since the last staging is removed from DEST as well, so that no
 # stale m-file shadows a moved one.
+cmake_minimum_required(VERSION 3.25)
 file(GLOB_RECURSE shipped RELATIVE ${TOOLBOX} ${TOOLBOX}/*)
 list(FILTER shipped EXCLUDE REGEX "\\.in$")
 list(APPEND shipped Contents.m)
