@@ -3,22 +3,7 @@
 #include <cstddef>
 
 #include "mex_host.h"
-
-// The product the gateway runs. Two test modules are this same file with
-// another product, so that they differ from the real module in it alone:
-// the benchmark's literal module (QUASIDIR_LITERAL_PRODUCT, the same bits,
-// step by step) and the module with reordered sums that the self-test must
-// reject (QUASIDIR_REORDERED_PRODUCT).
-#if defined(QUASIDIR_LITERAL_PRODUCT)
-#include "literal_two_loop.h"
-#define QUASIDIR_PRODUCT literalTwoLoop
-#elif defined(QUASIDIR_REORDERED_PRODUCT)
-#include "literal_two_loop.h"
-#define QUASIDIR_PRODUCT reorderedTwoLoop
-#else
 #include "two_loop.h"
-#define QUASIDIR_PRODUCT twoLoopProduct
-#endif
 
 namespace {
 
@@ -100,7 +85,7 @@ void mexFunction(int /*nlhs*/, mxArray* plhs[], int nrhs, const mxArray* prhs[])
     // 5. With no rows gamma is never used and may be empty, so it is read
     // only when there are rows.
     const double gamma = n > 0 ? G[0] : 0.0;
-    QUASIDIR_PRODUCT(n, m, v, S, Y, gamma, rho, alpha, beta, Q, R, out);
+    twoLoopProduct(n, m, v, S, Y, gamma, rho, alpha, beta, Q, R, out);
 
     // 6.
     mxFree(rho);
