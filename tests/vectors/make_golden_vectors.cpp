@@ -165,6 +165,24 @@ std::vector<Entry> cases()
     e.push_back(plain("minus_zero_pairs", "signed_zeros", column({nz, 1.0, nz}),
                       matrix(3, 2, {nz, 1.0, nz, 2.0, nz, nz}),
                       matrix(3, 2, {1.0, 2.0, nz, 1.0, nz, 3.0}), scalar(1.0)));
+    {
+        // 17 rows, past the short-column path: every y_j * s_j underflows
+        // to -0, so Y_i . S_i = +0 and rho = +Inf, and the result is +Inf.
+        // Either pair's sum started from -0.0 gives rho = -Inf and NaN.
+        const double t = 0x1p-600;
+        e.push_back(plain("minus_zero_curvature_17_rows", "signed_zeros",
+                          column(std::vector<double>(17, 1.0)),
+                          matrix(17, 2, std::vector<double>(34, t)),
+                          matrix(17, 2, std::vector<double>(34, -t)), scalar(1.0)));
+    }
+    // Both pairs s = (-0, 1), y = (2, -1), so rho = -1; v = (+0, -0) gives
+    // every alpha = +0 * -1 = -0 and every R_i = (-0, +0), whose products
+    // with y are -0 only. R_i . Y_i = +0, beta = -0 and alpha - beta = +0:
+    // the result is (-0, +0). Either beta's sum started from -0.0 gives
+    // alpha - beta = -0 and (+0, +0).
+    e.push_back(plain("minus_zero_beta_sums", "signed_zeros", column({0.0, nz}),
+                      matrix(2, 2, {nz, 1.0, nz, 1.0}), matrix(2, 2, {2.0, -1.0, 2.0, -1.0}),
+                      scalar(-1.0)));
 
     // Rounding: the order of the sums and the rounding of each product.
     e.push_back(plain("sum_in_row_order", "rounding", column({0.0, 0.0, 0.0}),
