@@ -171,6 +171,14 @@ const BadCall kBadCalls[] = {
          return replace(h, 3, {0, 0}, 0);
      },
      "quasidir:tooFewElements"},
+    // With no pairs gamma still scales every row.
+    {"gamma empty, no pairs",
+     [](Host& h) {
+         auto in = replace(h, 1, {3, 0}, 0);
+         in[3] = h.zeros("gamma", {0, 0}, 0);
+         return in;
+     },
+     "quasidir:tooFewElements"},
     // 3-by-4-by-0 has no elements although its first two entries say 12.
     {"S 3-D empty",
      [](Host& h) {

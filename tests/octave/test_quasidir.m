@@ -125,14 +125,16 @@ endfunction
 %! assert (size (quasidir (zeros (0, 1), zeros (0, 5), [], [])), [0 1]);
 %! assert (class (quasidir ([], zeros (0, 2), [], 1)), "double");
 
-%!test  # a hundred bad calls, then a good one
+%!test  # a hundred bad calls, each refused, then a good one
 %! [v, S, Y, gamma] = optimiser_pairs (5, 2, 6);
 %! for k = 1:100
+%!   id = "";
 %!   try
 %!     quasidir (v, single (S), Y, gamma);
 %!   catch err
-%!     assert (err.identifier, "quasidir:notRealDouble");
+%!     id = err.identifier;
 %!   end_try_catch
+%!   assert (id, "quasidir:notRealDouble");
 %! endfor
 %! assert_bits (quasidir (v, S, Y, gamma), literal_two_loop (v, S, Y, gamma));
 
@@ -153,8 +155,11 @@ endfunction
 %!error id=quasidir:tooFewElements quasidir ([1; 2], ones (3, 1), ones (3, 1), 1)
 %!error id=quasidir:tooFewElements quasidir (ones (3, 1), ones (3, 4), ones (3, 3), 1)
 %!error id=quasidir:tooFewElements quasidir (ones (3, 1), ones (3, 4), ones (12, 1), [])
+%!error id=quasidir:tooFewElements quasidir (ones (3, 1), zeros (3, 0), [], [])
 %!error id=quasidir:tooFewElements quasidir (ones (3, 1), zeros (3, 4, 0), ones (12, 1), 1)
 %!error <Input 3 \(Y\) must have at least n\*m = 12 elements; it has 9\.> quasidir (ones (3, 1), ones (3, 4), ones (9, 1), 1)
+## A dimension of 2^31-1 fits (and then v is short); 2^31 does not.
+%!error id=quasidir:tooFewElements quasidir ([], zeros (2^31-1, 0), [], 1)
 %!error id=quasidir:tooLarge quasidir ([], zeros (2^31, 0), [], 1)
 %!error id=quasidir:tooLarge quasidir ([], zeros (0, 2^31), [], 1)
 %!error id=quasidir:tooLarge quasidir ([], zeros (0, 1, 2^31), [], 1)
