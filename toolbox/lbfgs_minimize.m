@@ -102,10 +102,10 @@ if ~ok
     message = 'f or its gradient is not finite at x0.';
 end
 if strcmp(opts.display, 'iter')
-    fprintf('%6s %8s %22s %12s %10s\n', 'iter', 'f-count', 'f', 'max|g|', 'step');
+    fprintf('%6s %8s %22s %12s %10s\n', 'iter', 'f-count', 'f', 'max|g|', 'stepsize');
     fprintf('%6d %8d %22.15e %12.4e\n', 0, calls, f, g0norm);
 end
-if isempty(exitflag) && call_outfuns(outfuns, x, shape, iteration, calls, f, g, 0, 'init')
+if isempty(exitflag) && call_outfuns(outfuns, x, shape, iteration, calls, f, g, 0, 'init', [], [])
     exitflag = -1;
     message = 'The output function stopped the run.';
 end
@@ -114,27 +114,56 @@ if isempty(exitflag) && g0norm == 0
     message = 'The gradient is zero at x0.';
 end
 
+F0 = f;                     % the decreases are measured from f(x0)
+s = [];
+fold = f;
 while isempty(exitflag)
-    if iteration >= opts.maxiter
-        exitflag = 0;
-        message = sprintf('The iteration limit, MaxIter = %d, was reached.', opts.maxiter);
-        break;
-    end
-    if calls >= budget
-        exitflag = 0;
-        message = sprintf('The evaluation limit, MaxFunEvals = %d, was reached.', budget);
-        break;
-    end
     d = -direction(opts.direction, g, S, Y, gamma);
     fresh = isempty(S);
     if ~(g' * d < 0)        % not a descent direction: start again from -g
         [S, Y, d, gamma] = restart(g);
         fresh = true;
     end
+    % pred = g'*H*g estimates twice the decrease that is left, whatever the
+    % scale of f or x; it is tested only once pairs give H a scale.
+    pred = -(g' * d);
+    gone = F0 - f;
+    near = ~fresh && pred <= eps * gone;
+    if ~fresh && pred <= opts.tolfun * gone
+        exitflag = 1;
+        message = sprintf(['The predicted decrease g''*H*g = %.3g is at most TolFun = %g ' ...
+                           'times the decrease so far, %.3g.'], pred, opts.tolfun, gone);
+    elseif near && ~isempty(s) && max(abs(s)) <= opts.tolx * max(1, max(abs(x)))
+        exitflag = 2;
+        message = sprintf('The step is smaller than TolX = %g, relative to x.', opts.tolx);
+    elseif near && ~isempty(s) && fold - f <= opts.tolfun * gone
+        exitflag = 3;
+        message = sprintf(['The change in f, %.3g, is at most TolFun = %g times the ' ...
+                           'decrease so far, %.3g.'], fold - f, opts.tolfun, gone);
+    elseif pred <= 4 * eps * abs(f)
+        exitflag = 4;
+        message = floor_message(pred);
+    elseif iteration >= opts.maxiter
+        exitflag = 0;
+        message = sprintf('The iteration limit, MaxIter = %d, was reached.', opts.maxiter);
+    elseif calls >= budget
+        exitflag = 0;
+        message = sprintf('The evaluation limit, MaxFunEvals = %d, was reached.', budget);
+    end
+    if ~isempty(exitflag)
+        break;
+    end
     [t, fnew, gnew, used, status] = line_search(fun, x, shape, f, g, d, budget - calls);
     calls = calls + used;
-    if ~strcmp(status, 'ok') && ~fresh && calls < budget
-        % Drop the pairs and try once more from the steepest descent direction.
+    if strcmp(status, 'failed') && pred <= sqrt(eps) * gone
+        % Nothing measurable is left to gain near a minimum: a retry from
+        % the steepest descent direction would only spend calls.
+        exitflag = 4;
+        message = floor_message(pred);
+        break;
+    end
+    if strcmp(status, 'failed') && ~fresh && calls < budget
+        % Away from a minimum: drop the pairs and try once more from -g.
         [S, Y, d, gamma] = restart(g);
         [t, fnew, gnew, used, status] = line_search(fun, x, shape, f, g, d, budget - calls);
         calls = calls + used;
@@ -173,24 +202,12 @@ while isempty(exitflag)
         gamma = sy / (y' * y);
     end
 
-    gnorm = max(abs(g));
     if strcmp(opts.display, 'iter')
-        fprintf('%6d %8d %22.15e %12.4e %10.3e\n', iteration, calls, f, gnorm, t);
+        fprintf('%6d %8d %22.15e %12.4e %10.3e\n', iteration, calls, f, max(abs(g)), stepsize);
     end
-    if call_outfuns(outfuns, x, shape, iteration, calls, f, g, stepsize, 'iter')
+    if call_outfuns(outfuns, x, shape, iteration, calls, f, g, stepsize, 'iter', d, t)
         exitflag = -1;
         message = 'The output function stopped the run.';
-    elseif gnorm <= opts.tolfun * max(1, g0norm)
-        exitflag = 1;
-        message = sprintf(['The gradient is small: max(abs(g)) = %.3g <= TolFun * ' ...
-                           'max(1, max(abs(g0))) = %.3g.'], gnorm, opts.tolfun * max(1, g0norm));
-    elseif max(abs(s)) <= opts.tolx * max(1, max(abs(x)))
-        exitflag = 2;
-        message = sprintf('The step is smaller than TolX = %g, relative to x.', opts.tolx);
-    elseif abs(fold - f) <= opts.tolfun * max(1, abs(f))
-        exitflag = 3;
-        message = sprintf('The change in f is smaller than TolFun = %g, relative to f.', ...
-                          opts.tolfun);
     end
 end
 
@@ -206,7 +223,7 @@ output = struct('iterations', iteration, 'funcCount', calls, 'firstorderopt', ma
                 'algorithm', sprintf('L-BFGS, memory m = %d, directions from %s', ...
                                      opts.memory, source), ...
                 'message', message);
-call_outfuns(outfuns, x(:), shape, iteration, calls, f, g, stepsize, 'done');
+call_outfuns(outfuns, x(:), shape, iteration, calls, f, g, stepsize, 'done', [], []);
 if strcmp(opts.display, 'iter') || strcmp(opts.display, 'final') || ...
         (strcmp(opts.display, 'notify') && exitflag <= 0)
     fprintf('lbfgs_minimize: %s\n', message);
@@ -240,13 +257,19 @@ g = double(g(:));
 ok = isfinite(f) && isreal(f) && all(isfinite(g)) && isreal(g);
 end
 
-function stop = call_outfuns(outfuns, x, shape, iteration, calls, f, g, stepsize, state)
+function stop = call_outfuns(outfuns, x, shape, iteration, calls, f, g, stepsize, state, d, t)
 stop = false;
 values = struct('iteration', iteration, 'funccount', calls, 'fval', f, ...
-                'firstorderopt', max(abs(g)), 'stepsize', stepsize);
+                'firstorderopt', max(abs(g)), 'stepsize', stepsize, ...
+                'gradient', reshape(g, shape), 'searchdirection', d, 'lssteplength', t);
 for k = 1:numel(outfuns)
     stop = outfuns{k}(reshape(x, shape), values, state) || stop;
 end
+end
+
+function message = floor_message(pred)
+message = sprintf(['A local minimum at the precision of the arithmetic: f cannot be ' ...
+                   'decreased by more than its rounding (predicted decrease %.3g).'], pred);
 end
 
 function [t, f, g, used, status] = line_search(fun, x, shape, f0, g0, d, budget)
@@ -278,7 +301,10 @@ while used < most
         continue;
     end
     seen_finite = true;
-    if f > f0 + c1 * t * dg0 || (used > 1 && f >= f_prev)
+    if at_noise(f, f0, t, dg0)
+        break;              % f cannot be told from f0: the rounding floor
+    end
+    if f > f0 + c1 * t * dg0 || f >= f0 || (used > 1 && f >= f_prev)
         bracket = [t_prev, f_prev, dg_prev, t, f, dg];
         break;
     end
@@ -309,7 +335,10 @@ while ~isempty(bracket) && used < most
         continue;
     end
     seen_finite = true;
-    if f > f0 + c1 * t * dg0 || f >= flo
+    if at_noise(f, f0, t, dg0)
+        break;
+    end
+    if f > f0 + c1 * t * dg0 || f >= f0 || f >= flo
         bracket = [lo, flo, dglo, t, f, dg];
     else
         if abs(dg) <= -c2 * dg0
@@ -339,6 +368,13 @@ if used >= budget
 elseif ~seen_finite
     status = 'nonfinite';
 end
+end
+
+function yes = at_noise(f, f0, t, dg0)
+% The change in f, and the change that the slope predicts, are both within
+% the rounding of f0.
+noise = 4 * eps * abs(f0);
+yes = abs(f - f0) <= noise && abs(t * dg0) <= noise;
 end
 
 function [f, g, dg, ok, best] = trial(fun, x, shape, t, d, best)
@@ -376,7 +412,7 @@ end
 
 function opts = parse_options(args, n)
 % The options, from an optimset struct or name-value pairs.
-opts = struct('maxiter', 400, 'maxfunevals', 100 * n, 'tolfun', 1e-6, 'tolx', 1e-6, ...
+opts = struct('maxiter', 10000, 'maxfunevals', 100 * n, 'tolfun', 1e-20, 'tolx', 1e-12, ...
               'display', 'notify', 'outputfcn', {{}}, 'memory', 10, 'direction', 'quasidir');
 names = {};
 values = {};

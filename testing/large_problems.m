@@ -1,0 +1,92 @@
+function problems = large_problems ()
+  ## Large smooth problems for the benchmark, in mgh_problems' fields plus
+  ## kind (the function's name) and data (its arrays): extended Rosenbrock at
+  ## n = 10^5, two L2-regularised logistic regressions and a least-squares
+  ## problem whose Hessian has condition number about 10^6. The data come from
+  ## the demo's portable generator (toolbox/examples/private must be on the
+  ## path), so every host and language draws the same bits; f* is from
+  ## Newton's method (Woodbury's identity when features outnumber samples)
+  ## or from a QR factorisation.
+  p = @(name, fun, x0, fstar, kind, data) struct ("name", name, "fun", fun, "x0", x0, ...
+      "fstar", fstar, "xstar", [], "ftol", 1e-8 * max (1, abs (fstar)), "kind", kind, "data", data);
+  n = 100000;
+  problems = p("Rosenbrock, n = 100000", @rosenbrock_ext, repmat ([-1.2; 1], n / 2, 1), 0, ...
+               "rosenbrock", struct ());
+  for shape = [2000, 500; 200, 10000]'
+    d = logistic_data (shape(1), shape(2), 1e-4, 17 + shape(2));
+    fun = @(w) logistic (w, d.X, d.labels, d.lambda);
+    [~, fstar] = newton_logistic (d);
+    problems(end + 1) = p(sprintf ("Logistic, n = %d", shape(2)), fun, zeros (shape(2), 1), ...
+                          fstar, "logistic", d);
+  endfor
+  d = least_squares_data (1000, 200, 1e3, 29);
+  fun = @(x) least_squares (x, d.A, d.b);
+  xs = d.A \ d.b;
+  problems(end + 1) = p("Least squares, cond = 1e6, n = 200", fun, zeros (200, 1), ...
+                        least_squares (xs, d.A, d.b), "least_squares", d);
+endfunction
+
+function [f, g] = rosenbrock_ext (x)
+  x1 = x(1:2:end);
+  x2 = x(2:2:end);
+  t = x2 - x1 .^ 2;
+  f = sum (100 * t .^ 2 + (1 - x1) .^ 2);
+  g = zeros (size (x));
+  g(1:2:end) = -400 * t .* x1 - 2 * (1 - x1);
+  g(2:2:end) = 200 * t;
+endfunction
+
+function d = logistic_data (samples, features, lambda, seed)
+  ## Columns of very different scale, labels +1/-1 from a linear rule with
+  ## a tenth of them flipped, so the data are not separable.
+  u = portable_uniform (seed, samples * features + features + samples);
+  scale = logspace (0, -1.5, features);
+  X = reshape (u(1:samples * features), samples, features) .* scale;
+  w_true = 3 * u(samples * features + (1:features));
+  flip = u(samples * features + features + (1:samples)) > 0.8;
+  labels = sign (X * w_true + (X * w_true == 0));
+  labels(flip) = -labels(flip);
+  d = struct ("X", X, "labels", labels, "lambda", lambda);
+endfunction
+
+function [f, g] = logistic (w, X, labels, lambda)
+  z = labels .* (X * w);
+  f = mean (log1p (exp (-abs (z))) + max (-z, 0)) + lambda / 2 * (w' * w);
+  g = -(X' * (labels ./ (1 + exp (z)))) / numel (z) + lambda * w;
+endfunction
+
+function [w, f] = newton_logistic (d)
+  [N, n] = size (d.X);
+  w = zeros (n, 1);
+  for k = 1:60
+    [f, g] = logistic (w, d.X, d.labels, d.lambda);
+    z = d.labels .* (d.X * w);
+    q = 1 ./ (1 + exp (-z));
+    h = q .* (1 - q) / N;               # H = X' diag(h) X + lambda I
+    if (n <= N)
+      step = (d.X' * (d.X .* h) + d.lambda * eye (n)) \ g;
+    else
+      B = sqrt (h) .* d.X;              # Woodbury's identity, H = lambda I + B'B
+      step = (g - B' * ((d.lambda * eye (N) + B * B') \ (B * g))) / d.lambda;
+    endif
+    w = w - step;
+    if (norm (step, Inf) <= 1e-15 * max (1, norm (w, Inf)))
+      break;
+    endif
+  endfor
+  f = logistic (w, d.X, d.labels, d.lambda);
+endfunction
+
+function d = least_squares_data (rows, cols, cond_a, seed)
+  ## A random matrix with columns scaled from 1 to 1/cond_a, so A'A has a
+  ## condition number of about cond_a^2; b is not in A's range, so f* > 0.
+  u = portable_uniform (seed, rows * cols + rows);
+  A = reshape (u(1:rows * cols), rows, cols) .* logspace (0, -log10 (cond_a), cols);
+  d = struct ("A", A, "b", u(rows * cols + (1:rows)));
+endfunction
+
+function [f, g] = least_squares (x, A, b)
+  r = A * x - b;
+  f = 0.5 * (r' * r);
+  g = A' * r;
+endfunction
