@@ -63,10 +63,19 @@ test-variants:
 
 # The C++ benchmark, the same product timed from Octave, and lbfgs_minimize
 # against fminunc on the standard test problems.
+# SciPy comes from Debian's python3-scipy (scripts/install-deps bench), so
+# the system interpreter runs the peer.
+BENCH_PROBLEMS := $(CURDIR)/build/bench/problems
+BENCH_PATH := '$(CURDIR)/build/octave', '$(CURDIR)/bench', '$(CURDIR)/testing', \
+    '$(CURDIR)/toolbox/examples/private'
 bench: default
+	scripts/install-deps bench
 	build/bench/quasidir_bench --benchmark_enable_random_interleaving=true
 	$(OCTAVE_RUN) "addpath('$(CURDIR)/build/octave', '$(CURDIR)/build/bench-octave', '$(CURDIR)/bench', '$(CURDIR)/testing'); \
-	    octave_bench('build/bench'); compare_fminunc()"
+	    octave_bench('build/bench')"
+	$(OCTAVE_RUN) "addpath($(BENCH_PATH)); export_problems('$(BENCH_PROBLEMS)')"
+	/usr/bin/python3 bench/compare_lbfgsb.py $(BENCH_PROBLEMS) > $(BENCH_PROBLEMS)/lbfgsb.jsonl
+	$(OCTAVE_RUN) "addpath($(BENCH_PATH)); compare_fminunc('$(BENCH_PROBLEMS)')"
 
 # L-BFGS in Octave on extended Rosenbrock and a logistic regression; plots
 # go to build/demo.

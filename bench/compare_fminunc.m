@@ -1,27 +1,62 @@
-function compare_fminunc ()
-  ## lbfgs_minimize against Octave's fminunc (gradient supplied) on the
-  ## standard test problems: iterations, calls of fun, the final error
-  ## f - f*, and the time, the fastest of three runs (of one, when it takes over a second). Both get the same
-  ## tolerances and limits. Prints a table in Markdown.
-  tol = {"TolFun", 1e-12, "TolX", 1e-14, "MaxIter", 5000, "MaxFunEvals", 20000};
-  fminunc_opts = optimset ("GradObj", "on", "Display", "off", tol{:});
-  printf ("\n| problem | solver | iterations | f-evals | f - f* | exit flag | seconds |\n");
-  printf ("|---|---|---:|---:|---:|---:|---:|\n");
-  for p = mgh_problems ()'
-    runs = {@() lbfgs_minimize(p.fun, p.x0, "Display", "off", tol{:}), "lbfgs_minimize";
-            @() fminunc(p.fun, p.x0, fminunc_opts), "fminunc"};
-    for r = 1:rows (runs)
+function compare_fminunc (folder)
+  ## lbfgs_minimize at its defaults against Octave's fminunc (gradient
+  ## supplied, at its defaults too) and SciPy's L-BFGS-B (at its defaults and
+  ## at gtol = 1e-10, from bench/compare_lbfgsb.py; folder holds the problems
+  ## exported for it) on the benchmark's problems: calls of fun, f - f*, the
+  ## exit flag and the time, the fastest of three runs (of one, when it takes
+  ## over a second). fminunc's dense quasi-Newton matrix is O(n^2), so it
+  ## runs only where n <= 1000. Solved: f - f* <= 1e-8 max(1, |f*|).
+  ## Prints a table and the aggregate in Markdown.
+  peers = {};
+  fid = fopen (fullfile (folder, "lbfgsb.jsonl"));
+  while (ischar (line = fgetl (fid)))
+    peers{end + 1} = jsondecode (line);
+  endwhile
+  fclose (fid);
+  peers = [peers{:}];
+  solvers = {"lbfgs_minimize", "fminunc", "L-BFGS-B", "L-BFGS-B, gtol 1e-10"};
+  evals = NaN (0, 4);
+  solved = zeros (0, 4);
+  printf ("\n| problem | solver | f-evals | f - f* | exit flag | seconds |\n");
+  printf ("|---|---|---:|---:|---:|---:|\n");
+  list = bench_problem_set ();
+  for k = 1:numel (list)
+    p = list(k);
+    rows_k = NaN (1, 4);
+    ok_k = zeros (1, 4);
+    runs = {@() lbfgs_minimize(p.fun, p.x0, "Display", "off")};
+    if (numel (p.x0) <= 1000)
+      runs{2} = @() fminunc (p.fun, p.x0, optimset ("GradObj", "on", "Display", "off"));
+    endif
+    for r = 1:numel (runs)
       best = Inf;
-      for k = 1:3
+      for rep = 1:3
         started = tic ();
-        [x, f, flag, out] = runs{r, 1}();
+        [x, f, flag, out] = runs{r}();
         best = min (best, toc (started));
         if (best > 1)
           break;            # a slow run is timed once
         endif
       endfor
-      printf ("| %s | %s | %d | %d | %.2e | %d | %.3f |\n", p.name, runs{r, 2}, ...
-              out.iterations, out.funcCount, f - p.fstar, flag, best);
+      [rows_k(r), ok_k(r)] = row (p, solvers{r}, out.funcCount, f, flag, best);
     endfor
+    for q = peers(strcmp ({peers.problem}, p.name))
+      c = find (strcmp (solvers, q.solver));
+      [rows_k(c), ok_k(c)] = row (p, q.solver, q.evals, q.f, q.flag, q.seconds);
+    endfor
+    evals(end + 1, :) = rows_k;
+    solved(end + 1, :) = ok_k;
   endfor
+  printf ("\n| solver | solved | median f-evals | median of lbfgs_minimize's evals / its evals |\n");
+  printf ("|---|---:|---:|---:|\n");
+  for c = 1:4
+    have = ! isnan (evals(:, c));
+    printf ("| %s | %d of %d | %g | %.2f |\n", solvers{c}, sum (solved(:, c)), sum (have), ...
+            median (evals(have, c)), median (evals(have, 1) ./ evals(have, c)));
+  endfor
+endfunction
+
+function [evals, ok] = row (p, solver, evals, f, flag, seconds)
+  ok = f - p.fstar <= 1e-8 * max (1, abs (p.fstar));
+  printf ("| %s | %s | %d | %.2e | %d | %.3f |\n", p.name, solver, evals, f - p.fstar, flag, seconds);
 endfunction

@@ -5,21 +5,33 @@ function [x, fval, exitflag, output] = lbfgs_minimize(fun, x0, varargin)
 %   the gradient g (any shape with numel(x) elements). x0 may have any
 %   shape; x comes back in the shape of x0.
 %
-%   x = lbfgs_minimize(fun, x0, options) takes options from an optimset
-%   struct; x = lbfgs_minimize(fun, x0, 'Name', value, ...) from name-value
-%   pairs. Names are matched without regard to case, in struct fields too.
+%   x = lbfgs_minimize(fun, x0, options) takes options from a struct;
+%   x = lbfgs_minimize(fun, x0, 'Name', value, ...) from name-value pairs.
+%   Names are matched without regard to case, in struct fields too; names
+%   and text values may be char arrays or MATLAB strings ("TolFun"). MATLAB's
+%   optimset refuses Memory and Direction: pass them in a plain struct
+%   (struct('Memory', 5)) or as name-value pairs.
 %
 %   [x, fval, exitflag, output] = lbfgs_minimize(...) also returns f at x,
 %   why the run stopped, and a struct that describes the run.
 %
-%   Options and their defaults:
-%     MaxIter      400                 most iterations
+%   The tests are relative, so that scaling f or a large gradient at x0
+%   does not stop a run early. pred = g'*H*g, with H the L-BFGS
+%   inverse-Hessian estimate, predicts about twice the decrease of f that
+%   is left; F0 - f is the decrease so far.
+%
+%   Options and their defaults (where they differ from fminunc's, it says so):
+%     MaxIter      10000 (fminunc: 400)  most iterations
 %     MaxFunEvals  100*numel(x0)       most calls of fun: a hard budget,
 %                                      output.funcCount never exceeds it
-%     TolFun       1e-6                on the gradient (exit flag 1) and on
-%                                      the change in f (exit flag 3)
-%     TolX         1e-6                on the step (exit flag 2)
-%     Display      'notify'            'off', 'iter' (a line per iteration),
+%     TolFun       1e-20 (fminunc: 1e-6)  exit flag 1 when
+%                                      pred <= TolFun * (F0 - f); exit flag 3
+%                                      when the last change in f is at most
+%                                      TolFun * (F0 - f)
+%     TolX         1e-12 (fminunc: 1e-6)  exit flag 2 when the step
+%                                      max(abs(s)) <= TolX * max(1, max(abs(x)))
+%     Display      'notify'            'off', 'iter' (a line per iteration;
+%                                      its stepsize column is output.stepsize),
 %                                      'final' (the reason for stopping) or
 %                                      'notify' (the reason, when the run
 %                                      did not converge)
@@ -27,32 +39,41 @@ function [x, fval, exitflag, output] = lbfgs_minimize(fun, x0, varargin)
 %                                      or a cell array of such functions;
 %                                      state is 'init', 'iter' or 'done',
 %                                      and optimValues has the fields
-%                                      iteration, funccount, fval,
-%                                      firstorderopt and stepsize. A true
-%                                      stop ends the run (exit flag -1).
-%     Memory       10                  number of stored pairs m
+%                                      iteration, funccount, fval, gradient,
+%                                      firstorderopt (max(abs(gradient))),
+%                                      stepsize, searchdirection and
+%                                      lssteplength (the direction and the
+%                                      step along it; empty at 'init' and
+%                                      'done'). A true stop ends the run
+%                                      (exit flag -1), at 'init' too.
+%     Memory       10                  number of stored pairs m (ours)
 %     Direction    'quasidir'          'quasidir', or 'mcode' for the same
 %                                      product in plain m-code (its bits
-%                                      depend on the BLAS), for comparison
+%                                      depend on the BLAS), for comparison (ours)
 %   An empty option is unset. Other standard optimset names (GradObj, for
 %   example) are accepted and ignored; an unknown name, or a value of the
 %   wrong type, is an error (lbfgs_minimize:unknownOption,
 %   lbfgs_minimize:badOption).
 %
-%   Exit flags, as fminunc's:
-%      1  the gradient is small: max(abs(g)) <= TolFun * max(1, max(abs(g0)))
-%         with g0 the gradient at x0
-%      2  the step is small: max(abs(s)) <= TolX * max(1, max(abs(x)))
-%      3  f changed little: abs(f_old - f) <= TolFun * max(1, abs(f))
+%   Exit flags, as fminunc's where fminunc has them. Flags 2 and 3 also need
+%   pred <= eps * (F0 - f), so that no flag from 1 to 4 is given far from a
+%   local minimum:
+%      1  the predicted decrease is small: pred <= TolFun * (F0 - f)
+%      2  the step is small (TolX)
+%      3  f changed little: f_old - f <= TolFun * (F0 - f)
+%      4  (ours) a local minimum at the precision of the arithmetic: f cannot
+%         be decreased by more than its rounding (pred <= 4*eps*abs(f), or a
+%         line search near a minimum whose trials cannot be told from f).
+%         The run ends at once, without a retry.
 %      0  MaxIter or MaxFunEvals was reached
 %     -1  an output function stopped the run
-%     -2  the line search found no acceptable step, even from the steepest
-%         descent direction with the stored pairs dropped
+%     -2  the line search found no acceptable step away from a minimum, even
+%         from the steepest descent direction with the stored pairs dropped
 %     -3  f or g is not finite at x0, or the line search met only
 %         points where they are not finite
 %   output.message says why in a sentence; Display 'notify' prints it when
 %   exitflag <= 0. output also has iterations, funcCount, firstorderopt
-%   (max(abs(g)) at x), stepsize (the length of the last step) and
+%   (max(abs(g)) at x), stepsize (the length of the last step, norm(s)) and
 %   algorithm.
 %
 %   The direction is d = -quasidir(g, S, Y, gamma): S and Y hold the last m
@@ -62,13 +83,14 @@ function [x, fval, exitflag, output] = lbfgs_minimize(fun, x0, varargin)
 %   satisfies the strong Wolfe conditions (c1 = 1e-4, c2 = 0.9), found by
 %   bracketing and safeguarded cubic interpolation. If d is not a descent
 %   direction, or no step is found along it, the pairs are dropped and the
-%   steepest descent direction is tried once more.
+%   steepest descent direction is tried once more, unless the run is at the
+%   rounding floor (exit flag 4).
 %
 %   Example:
 %     rosen = @(x) deal(100 * (x(2) - x(1)^2)^2 + (1 - x(1))^2, ...
 %                       [-400 * x(1) * (x(2) - x(1)^2) - 2 * (1 - x(1)); ...
 %                        200 * (x(2) - x(1)^2)]);
-%     [x, fval, exitflag] = lbfgs_minimize(rosen, [-1.2 1], 'TolFun', 1e-10)
+%     [x, fval, exitflag] = lbfgs_minimize(rosen, [-1.2 1])
 %
 %   See also QUASIDIR, OPTIMSET, FMINUNC.
 
@@ -431,6 +453,8 @@ else
     error('lbfgs_minimize:badOption', 'Options must be an optimset struct or name-value pairs.');
 end
 for k = 1:numel(names)
+    names{k} = text_of(names{k});
+    values{k} = text_of(values{k});
     if ~ischar(names{k})
         error('lbfgs_minimize:badOption', 'Option names must be strings.');
     end
@@ -487,6 +511,13 @@ if strcmp(opts.display, 'none')
 end
 end
 
+function v = text_of(v)
+% A MATLAB string ("TolFun") as a char array; anything else as it is.
+if exist('isstring') ~= 0 && isstring(v) && isscalar(v) %#ok<EXIST>
+    v = char(v);
+end
+end
+
 function names = standard_names()
 % optimset's names that this solver does not use: accepted and ignored.
 names = lower({'ActiveConstrTol', 'Algorithm', 'AlwaysHonorConstraints', 'AutoScaling', ...
@@ -510,7 +541,7 @@ end
 %! rosen = @(x) deal (100 * (x(2) - x(1)^2)^2 + (1 - x(1))^2, ...
 %!                  [-400 * x(1) * (x(2) - x(1)^2) - 2 * (1 - x(1)); 200 * (x(2) - x(1)^2)]);
 %!test
-%! [x, fval, flag, out] = lbfgs_minimize (rosen, [-1.2; 1], "TolFun", 1e-10, "Display", "off");
+%! [x, fval, flag, out] = lbfgs_minimize (rosen, [-1.2; 1], "Display", "off");
 %! assert (x, [1; 1], 1e-6);
 %! assert (flag > 0);
 %! assert (out.funcCount <= 200);

@@ -5,14 +5,69 @@
 function test_lbfgs ()
 endfunction
 
-%!test  # every test problem: its known minimum, with a positive exit flag
+%!test  # every test problem at the defaults: solved (f - f* <= 1e-8 max(1, |f*|)), a positive flag
 %! for p = mgh_problems ()'
-%!   [x, f, flag, out] = lbfgs_minimize (p.fun, p.x0, "TolFun", 1e-12, "TolX", 1e-14, ...
-%!                                       "MaxIter", 5000, "MaxFunEvals", 20000, "Display", "off");
+%!   [x, f, flag, out] = lbfgs_minimize (p.fun, p.x0, "Display", "off");
 %!   assert (flag > 0, p.name);
-%!   assert (abs (f - p.fstar) <= p.ftol, sprintf ("%s: f - f* = %g", p.name, f - p.fstar));
-%!   assert (out.funcCount <= 20000);
+%!   assert (f - p.fstar <= 1e-8 * max (1, abs (p.fstar)), "%s: f - f* = %g", p.name, f - p.fstar);
 %! endfor
+
+%!function [f, g] = traced (fun, x)
+%!  ## fun, with every f it returns kept; traced ("get") returns them and starts again.
+%!  persistent seen
+%!  if (ischar (fun))
+%!    f = seen;
+%!    seen = [];
+%!    return;
+%!  endif
+%!  [f, g] = fun (x);
+%!  seen(end + 1) = f;
+%!endfunction
+
+%!function [f, g] = rosen_scaled (x, c)
+%!  p = mgh_problems ();
+%!  [f, g] = p(1).fun (x);
+%!  f = c * f;
+%!  g = c * g;
+%!endfunction
+
+%!test  # stopping rules: convergence only near the minimum, a clean end at the floor
+%! quad = @(x) deal (0.5 * x' * diag ([1 100]) * x, diag ([1 100]) * x);
+%! trig = mgh_problems ()(6);
+%! ## name, fun, x0, options, and what must hold: x within xtol of xstar
+%! ## (empty: not checked), a positive flag, at most 30 calls after the best f
+%! cases = {
+%!   "tiny |f| at x0",   quad, 1.5e-4 * [1; 1], {}, [0; 0], 1e-12
+%!   "large g0",         @(x) rosen_scaled (x, 1), [-12; 10], {}, [1; 1], 1e-6
+%!   "f scaled by 1e-8", @(x) rosen_scaled (x, 1e-8), [-1.2; 1], {}, [1; 1], 1e-6
+%!   "f scaled by 1e8",  @(x) rosen_scaled (x, 1e8), [-1.2; 1], {}, [1; 1], 1e-6
+%!   "floor, f* > 0",    trig.fun, trig.x0, {"TolFun", 0, "TolX", 0}, [], []
+%!   "floor, f* = 0",    @(x) rosen_scaled (x, 1), [-1.2; 1], {"TolFun", 0, "TolX", 0}, [1; 1], 1e-8
+%! };
+%! for k = 1:rows (cases)
+%!   [name, fun, x0, opts, xstar, xtol] = cases{k, :};
+%!   traced ("get");
+%!   [x, f, flag, out] = lbfgs_minimize (@(x) traced (fun, x), x0, "Display", "off", opts{:});
+%!   seen = traced ("get");
+%!   [~, best] = min (seen);
+%!   assert (flag > 0, "%s: flag %d", name, flag);
+%!   assert (numel (seen), out.funcCount);
+%!   assert (numel (seen) - best <= 30, "%s: %d calls after the best f", name, numel (seen) - best);
+%!   if (! isempty (xstar))
+%!     assert (norm (x - xstar, Inf) <= xtol, "%s: max |x - x*| = %g", name, norm (x - xstar, Inf));
+%!   endif
+%! endfor
+%! [~, ~, flag, out] = lbfgs_minimize (trig.fun, trig.x0, "Display", "off", "TolFun", 0, "TolX", 0);
+%! assert (flag, 4);
+%! assert (! isempty (strfind (out.message, "precision of the arithmetic")));
+
+%!test  # MATLAB strings as option names and text values
+%! if (! exist ("string"))
+%!   return;   # no string type in this Octave
+%! endif
+%! [~, ~, flag, out] = lbfgs_minimize (@bowl, [1; 2], string ("MaxIter"), 1, ...
+%!                                     string ("Display"), string ("off"));
+%! assert (out.iterations, 1);
 
 %!function [f, g] = mgh_first (x)
 %!  p = mgh_problems ();
@@ -46,13 +101,48 @@ endfunction
 
 %!test  # exit flags 1, 2 and 3 as their tolerances decide
 %! quad = @(x) deal (0.5 * x' * diag ([1 100]) * x, diag ([1 100]) * x);
-%! [~, ~, flag] = lbfgs_minimize (quad, [1; 1], "TolFun", 1e-3, "TolX", 0, "Display", "off");
+%! [~, ~, flag, out] = lbfgs_minimize (quad, [1; 1], "TolFun", 1e-3, "TolX", 0, "Display", "off");
 %! assert (flag, 1);
+%! assert (! isempty (strfind (out.message, "TolFun = 0.001")));
 %! [~, ~, flag] = lbfgs_minimize (quad, [1; 1], "TolFun", 0, "TolX", 1e-2, "Display", "off");
 %! assert (flag, 2);
-%! [~, ~, flag, out] = lbfgs_minimize (@mgh_first, [-1.2; 1], "TolFun", 1e-3, "TolX", 0, "Display", "off");
+%! slow = mgh_problems ()(7);   # the ill-conditioned quadratic
+%! [~, ~, flag] = lbfgs_minimize (slow.fun, slow.x0, "TolX", 0, "Display", "off");
 %! assert (flag, 3);
-%! assert (out.firstorderopt > 1e-3 * max (1, norm ([-215.6; -88], Inf)));
+
+%!test  # firstorderopt is max |g| at x; a gradient that is not finite at x0 is caught
+%! p = mgh_problems ();
+%! [x, ~, ~, out] = lbfgs_minimize (p(1).fun, p(1).x0, "MaxIter", 4, "Display", "off");
+%! [~, g] = p(1).fun (x);
+%! assert (out.firstorderopt, max (abs (g)));
+%! [~, ~, flag, out] = lbfgs_minimize (@(x) deal (1, [NaN; 0]), [1; 2], "Display", "off");
+%! assert ([flag, out.funcCount], [-3, 1]);
+
+%!function stop = recorder (x, v, state)
+%!  ## Keeps every call's x, optimValues and state; recorder () returns them.
+%!  persistent calls
+%!  stop = false;
+%!  if (nargin == 0)
+%!    stop = calls;
+%!    calls = {};
+%!    return;
+%!  endif
+%!  calls(end + 1, :) = {x, v, state};
+%!endfunction
+
+%!test  # Memory = 1 keeps one pair: each direction from the last pair alone
+%! quad = @(x) deal (0.5 * x' * diag (1:5) * x, diag (1:5) * x);
+%! recorder ();
+%! lbfgs_minimize (quad, ones (5, 1), "Memory", 1, "MaxIter", 4, "OutputFcn", @recorder, ...
+%!                 "Display", "off");
+%! calls = recorder ();
+%! v = calls(:, 2);      # init, iter 1..4, done
+%! for k = 3:4
+%!   s = v{k}.lssteplength * v{k}.searchdirection;
+%!   y = v{k}.gradient - v{k - 1}.gradient;
+%!   d = -quasidir (v{k}.gradient, s, y, (s' * y) / (y' * y));
+%!   assert (v{k + 1}.searchdirection, d, 1e-12 * norm (d));
+%! endfor
 
 %!test  # exit flag 0: the iteration limit, said in the message and printed by 'notify'
 %! p = mgh_problems ();
@@ -70,21 +160,24 @@ endfunction
 %!   assert (out.funcCount <= budget);
 %! endfor
 
-%!test  # exit flag -1: the output function stops the run; its arguments
-%! seen = {};
+%!test  # exit flag -1: the output function stops the run, at 'init' too; its arguments
 %! p = mgh_problems ();
 %! stopper = @(x, v, state) v.iteration >= 3;
 %! [x, f, flag, out] = lbfgs_minimize (p(1).fun, p(1).x0, "OutputFcn", stopper, "Display", "off");
 %! assert (flag, -1);
 %! assert (out.iterations, 3);
-%! check = @(x, v, state) isequal (size (x), [1 2]) && all (isfield (v, {"iteration", ...
-%!   "funccount", "fval", "firstorderopt"})) && any (strcmp (state, {"init", "iter", "done"})) ...
-%!   && error ("checked");
-%! try
-%!   lbfgs_minimize (p(1).fun, p(1).x0', "OutputFcn", check, "Display", "off");
-%! catch err
-%!   assert (err.message, "checked");
-%! end_try_catch
+%! [~, ~, flag, out] = lbfgs_minimize (p(1).fun, p(1).x0, "OutputFcn", ...
+%!                                     @(x, v, state) strcmp (state, "init"), "Display", "off");
+%! assert ([flag, out.iterations, out.funcCount], [-1, 0, 1]);
+%! recorder ();
+%! lbfgs_minimize (p(1).fun, p(1).x0', "OutputFcn", @recorder, "MaxIter", 2, "Display", "off");
+%! calls = recorder ();
+%! assert (calls(:, 3)', {"init", "iter", "iter", "done"});
+%! for k = 1:rows (calls)
+%!   assert (size (calls{k, 1}), [1 2]);
+%!   assert (all (isfield (calls{k, 2}, {"iteration", "funccount", "fval", "firstorderopt", ...
+%!     "stepsize", "gradient", "searchdirection", "lssteplength"})));
+%! endfor
 
 %!test  # exit flag -2: a gradient that does not fit f, so no step decreases f
 %! wrong = @(x) deal (sum (x .^ 2), -2 * x);
