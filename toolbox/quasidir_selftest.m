@@ -2,14 +2,26 @@ function ok = quasidir_selftest(vectors_file)
 % QUASIDIR_SELFTEST  Check on this machine that quasidir gives the pinned bits.
 %   ok = quasidir_selftest() runs every golden vector through the quasidir
 %   found on the path and compares the result with the pinned bits, bit for
-%   bit (typecast to uint64). It prints which file quasidir is, its version,
-%   a line per group of cases and a summary, and returns true when every
-%   case gives the pinned bits. On a mismatch it names the case and the
-%   first differing element with both bit patterns, and returns false.
+%   bit (typecast to uint64), so that a zero of the wrong sign is a
+%   mismatch. A pinned NaN is matched by any NaN: IEEE 754 leaves the sign
+%   and payload of a NaN to the machine, so the promise is that every result
+%   that is not NaN has the same bits on every machine, and that a NaN result
+%   is NaN in the same places. It prints which file quasidir is, its
+%   version, a line per group of cases and a summary, and returns true only
+%   when every case gives the pinned bits as an n-by-1 real double. On a
+%   mismatch it names the case and the first differing element with both
+%   bit patterns, and returns false; a case on which quasidir raises an
+%   error, and a file without cases, fail as well.
+%
+%   The module is quasidir.mexw64 in MATLAB on Windows, quasidir.mexa64 in
+%   MATLAB on Linux and quasidir.mex in GNU Octave (the name that mexext
+%   gives). When only the help file quasidir.m is found, the self-test says
+%   which module file is missing and returns false.
 %
 %   ok = quasidir_selftest(vectors_file) reads the cases from another file
-%   of the same format. By default they come from quasidir_golden.txt beside
-%   this file, which documents its format in its header.
+%   of the same format (a char array or a string). By default they come
+%   from quasidir_golden.txt beside this file, which documents its format
+%   in its header.
 %
 %   It raises an error (identifier quasidir_selftest:badInput) only when it
 %   is called with an argument that is not the name of a readable file.
@@ -22,7 +34,10 @@ function ok = quasidir_selftest(vectors_file)
 here = fileparts(mfilename('fullpath'));
 if nargin < 1
     vectors_file = fullfile(here, 'quasidir_golden.txt');
-elseif ~ischar(vectors_file) || exist(vectors_file, 'file') ~= 2
+elseif is_string_scalar(vectors_file)
+    vectors_file = char(vectors_file);
+end
+if ~ischar(vectors_file) || exist(vectors_file, 'file') ~= 2
     error('quasidir_selftest:badInput', ...
           'quasidir_selftest(vectors_file) needs the name of a readable file.');
 end
@@ -31,6 +46,15 @@ ok = false;
 module = which('quasidir');
 if isempty(module)
     fprintf('quasidir self-test: no quasidir on the path\n');
+    return;
+end
+[~, ~, ext] = fileparts(module);
+if strcmp(ext, '.m')
+    % Only the help file: the module is missing, or it is another
+    % platform's (a zip for the wrong system). Calling quasidir would fail
+    % the same way on every case.
+    fprintf(['quasidir self-test: %s is only the help file; the module for this ' ...
+             'platform, quasidir.%s, is not beside it\n'], module, mexext);
     return;
 end
 fprintf('quasidir self-test: %s, version %s\n', module, package_version(here));
@@ -65,12 +89,16 @@ for g = 1:numel(groups)
     fprintf('  %-14s %2d of %2d cases give the pinned bits\n', [groups{g} ':'], ...
             passed(g), counts(g));
 end
+if isempty(cases)
+    fprintf('quasidir self-test: %s holds no cases\n', vectors_file);
+end
 ok = sum(passed) == numel(cases) && ~isempty(cases);
 fprintf('quasidir self-test: %d of %d cases give the pinned bits\n', sum(passed), numel(cases));
 end
 
 function message = check_case(c)
-% Empty when quasidir gives exactly c.out; otherwise what differs.
+% Empty when quasidir gives c.out, bit for bit except that any NaN matches
+% a pinned NaN; otherwise what differs.
 message = '';
 try
     r = quasidir(c.v, c.S, c.Y, c.gamma);
@@ -84,12 +112,18 @@ if ~isa(r, 'double') || ~isreal(r) || ~isequal(size(r), [n 1])
                       class(r), mat2str(size(r)), n);
     return;
 end
-got = typecast(r(:), 'uint64');
-bad = find(got ~= c.out, 1);
+got = typecast(r, 'uint64');
+both_nan = isnan(r) & isnan(typecast(c.out, 'double'));
+bad = find(got ~= c.out & ~both_nan, 1);
 if ~isempty(bad)
     message = sprintf('element %d is %s, expected %s', bad, hex_of(got(bad)), ...
                       hex_of(c.out(bad)));
 end
+end
+
+function yes = is_string_scalar(value)
+% A MATLAB string such as "my.txt"; isstring is missing in older Octave.
+yes = exist('isstring') ~= 0 && isstring(value) && numel(value) == 1; %#ok<EXIST>
 end
 
 function text = hex_of(bits)
