@@ -1,0 +1,56 @@
+#!/usr/bin/env bash
+# Opens a MATLAB zip as a user would and checks what it holds: the toolbox
+# files as they are in the source tree, Contents.m, LICENSE.txt, the module,
+# and README.txt with the platform's line ends (CRLF for win64). Then, in
+# Octave: the zip's self-test against the given Octave module (the MATLAB
+# module cannot load there), and quasidir_build, which builds quasidir.mex
+# from the zip's own src/, followed by the self-test against that module.
+# Usage: check_matlab_zip.sh <octave-run> <zip> <platform> <toolbox dir> [<Octave module>]
+set -euo pipefail
+octave_run=$1
+zip=$(readlink -f "$2")
+platform=$3
+toolbox=$(readlink -f "$4")
+module=${5:+$(readlink -f "$5")}
+work=$PWD/matlab_zip_$platform
+rm -rf "$work"
+mkdir -p "$work/tmp"
+unzip -q "$zip" -d "$work"
+dir=$(echo "$work"/quasidir-*-"$platform")
+case "$platform" in
+win64) mexfile=quasidir.mexw64 ;;
+glnxa64) mexfile=quasidir.mexa64 ;;
+*) echo "check_matlab_zip: unknown platform $platform" >&2; exit 2 ;;
+esac
+
+problems=0
+fail() { echo "FAILED: $*"; problems=$((problems + 1)); }
+for f in "$mexfile" Contents.m LICENSE.txt README.txt quasidir_build.m; do
+    [ -s "$dir/$f" ] || fail "the zip has no $f"
+done
+while IFS= read -r f; do
+    if [ ! -e "$dir/$f" ]; then
+        fail "the zip has no $f"
+    elif ! cmp -s "$toolbox/$f" "$dir/$f"; then
+        fail "$f in the zip differs from toolbox/$f"
+    fi
+done < <(cd "$toolbox" && find . -type f ! -name '*.in' | sed 's|^\./||' | sort)
+lines=$(wc -l <"$dir/README.txt")
+crlf=$(grep -c $'\r$' "$dir/README.txt" || true)
+if [ "$platform" = win64 ] && [ "$crlf" != "$lines" ]; then
+    fail "README.txt: $crlf of $lines lines end in CRLF, expected all (Notepad)"
+elif [ "$platform" != win64 ] && [ "$crlf" != 0 ]; then
+    fail "README.txt: $crlf lines end in CRLF, expected none"
+fi
+[ "$problems" = 0 ] || exit 1
+
+cd "$work"
+if [ -n "$module" ]; then
+    cp "$module" "$dir/quasidir.mex"
+    "$octave_run" "addpath ('$dir'); assert (which ('quasidir'), '$dir/quasidir.mex'); \
+exit (! quasidir_selftest ())"
+    rm "$dir/quasidir.mex"
+fi
+TMPDIR=$work/tmp "$octave_run" "addpath ('$dir'); quasidir_build (); \
+assert (which ('quasidir'), '$dir/quasidir.mex'); exit (! quasidir_selftest ())"
+echo "$(basename "$zip"): contents, README line ends, self-test and quasidir_build all pass"
