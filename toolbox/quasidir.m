@@ -21,9 +21,12 @@
 %
 %   Reproducible bit for bit: every product and sum is rounded on its own,
 %   every inner product is summed in row order, with no fused multiply-add,
-%   so r has the same bits in MATLAB on Windows and in GNU Octave on Linux,
-%   on every machine and build. (A BLAS-based m-code two-loop is not: its
-%   sums depend on the CPU and the library.)
+%   so r has the same bits on every machine and build: in MATLAB on Windows
+%   (module quasidir.mexw64), MATLAB on Linux (quasidir.mexa64) and GNU
+%   Octave (quasidir.mex). A NaN in r is NaN in the same places everywhere,
+%   though its sign and payload are the machine's. (A BLAS-based m-code
+%   two-loop is not reproducible: its sums depend on the CPU and the
+%   library.) quasidir_selftest checks this on your machine.
 %
 %   Errors (error identifiers):
 %     quasidir:notEnoughInputs  fewer than 4 inputs
@@ -38,8 +41,9 @@
 %     r = quasidir([1; 2], S, Y, 0.5)   % returns [0.125; 0.75]
 %     quasidir(Y, S, Y, 0.5)            % secant property: returns S
 
-%   This file only carries the help: the compiled module (quasidir.mex or
-%   quasidir.mexw64) beside it is what runs.
+%   This file only carries the help: the compiled module beside it is what
+%   runs, quasidir.mexw64 (MATLAB on Windows), quasidir.mexa64 (MATLAB on
+%   Linux) or quasidir.mex (GNU Octave).
 
 %!test
 %! assert (quasidir ([1; 2], [1; 0], [2; 1], 0.5), [0.125; 0.75]);
