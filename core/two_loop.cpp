@@ -5,10 +5,10 @@
 #include "fp_environment.h"
 #include "fp_rules.h"
 
-#if defined(__GNUC__) && !defined(__clang__)
+#if defined(__GNUC__) && !defined(__clang__) && (defined(__x86_64__) || defined(__i386__))
 // 256- and 512-bit vectors would buy nothing here (the inner products are
 // sequential by rule) and would lower the clock of AVX-512 machines under a
-// user's -march=native.
+// user's -march=native. The option is x86's own; other targets need none.
 #pragma GCC target("prefer-vector-width=128")
 #endif
 
