@@ -6,6 +6,7 @@
 #define QUASIDIR_GOLDEN_VECTORS_H
 
 #include <cstdint>
+#include <cstdio>
 #include <cstring>
 #include <fstream>
 #include <ostream>
@@ -92,6 +93,36 @@ inline void generatePairs(std::uint64_t seed, int n, int m, Case& c)
         const double half = 0.5 * noise;
         c.Y.values[k] = twice + half;
     }
+}
+
+// The rule that every suite holds a result to: each element that is not NaN
+// has the pinned bits, and an element is NaN exactly where the pinned one is.
+// A NaN's sign and payload are the machine's (x86-64 and AArch64 make
+// different default NaNs), so they are not compared. It reads bits only, so
+// code built with -ffast-math can use it. Returns "" if the result meets the
+// rule; else it names the first element that does not.
+inline bool isNaN(std::uint64_t b)
+{
+    return (b & 0x7FFFFFFFFFFFFFFFu) > 0x7FF0000000000000u;
+}
+
+inline std::string mismatch(const std::vector<std::uint64_t>& got,
+                            const std::vector<std::uint64_t>& want)
+{
+    if (got.size() != want.size()) {
+        return "length " + std::to_string(got.size()) + ", expected " + std::to_string(want.size());
+    }
+    for (std::size_t j = 0; j < got.size(); ++j) {
+        const bool same = isNaN(want[j]) ? isNaN(got[j]) : got[j] == want[j];
+        if (!same) {
+            char text[80];
+            std::snprintf(text, sizeof text, "element %zu is %016llX, expected %016llX", j + 1,
+                          static_cast<unsigned long long>(got[j]),
+                          static_cast<unsigned long long>(want[j]));
+            return text;
+        }
+    }
+    return "";
 }
 
 inline std::uint64_t parseHex(const std::string& token)

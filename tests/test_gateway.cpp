@@ -410,7 +410,7 @@ TEST_P(Golden, GivesThePinnedBits)
         args.push_back(host.array(labels[k], arrays[k]->dims, arrays[k]->values));
     }
     const Outcome o = host.call(1, args);
-    EXPECT_EQ(bitsOf(resultOf(o)), c.out);
+    EXPECT_EQ(golden::mismatch(bitsOf(resultOf(o)), c.out), "");
     if (o.result != nullptr) {
         EXPECT_EQ(o.result->dims, (std::vector<int>{c.n(), 1}));
     }

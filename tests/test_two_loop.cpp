@@ -4,7 +4,9 @@
 
 #include <cmath>
 #include <cstdint>
+#include <cstdio>
 #include <limits>
+#include <string>
 #include <vector>
 
 #include "golden_vectors.h"
@@ -286,13 +288,52 @@ TEST_P(Golden, GivesThePinnedBits)
     testing_support::Scratch got(c.n(), c.m());
     testing_support::runInto(twoLoopProduct, c.n(), c.m(), c.v.values.data(), c.S.values.data(),
                              c.Y.values.data(), c.gammaValue(), got);
-    EXPECT_EQ(bitsOf(got.out), c.out);
+    EXPECT_EQ(golden::mismatch(bitsOf(got.out), c.out), "");
 }
 
 INSTANTIATE_TEST_SUITE_P(Vectors, Golden, ::testing::ValuesIn(golden::builtInCases()),
                          [](const ::testing::TestParamInfo<golden::Case>& param) {
                              return param.param.name;
                          });
+
+// The comparison every suite uses: NaN for NaN whatever its bits, exact
+// bits for everything else.
+struct RuleCase {
+    const char* what;
+    std::uint64_t got, want;
+    bool meets;
+};
+
+const RuleCase kRuleCases[] = {
+    {"the pinned bits", 0x3FF0000000000001, 0x3FF0000000000001, true},
+    {"one bit off", 0x3FF0000000000000, 0x3FF0000000000001, false},
+    {"the other zero", 0x8000000000000000, 0x0000000000000000, false},
+    {"another NaN", 0x7FF8000000000000, 0xFFF8000000000000, true},
+    {"a signalling NaN", 0x7FF0000000000001, 0xFFF8000000000000, true},
+    {"a NaN for a number", 0x7FF8000000000000, 0x3FF0000000000000, false},
+    {"a number for a NaN", 0x3FF0000000000000, 0x7FF8000000000000, false},
+    {"infinity for a NaN", 0x7FF0000000000000, 0xFFF8000000000000, false},
+    {"a NaN for infinity", 0xFFF8000000000000, 0xFFF0000000000000, false},
+};
+
+TEST(GoldenRule, ComparesNaNAsNaNAndEverythingElseByItsBits)
+{
+    for (const RuleCase& k : kRuleCases) {
+        SCOPED_TRACE(k.what);
+        // The element stands second, so that the index is checked too.
+        const std::string text = golden::mismatch({0, k.got}, {0, k.want});
+        if (k.meets) {
+            EXPECT_EQ(text, "");
+        } else {
+            char expected[80];
+            std::snprintf(expected, sizeof expected, "element 2 is %016llX, expected %016llX",
+                          static_cast<unsigned long long>(k.got),
+                          static_cast<unsigned long long>(k.want));
+            EXPECT_EQ(text, expected);
+        }
+    }
+    EXPECT_EQ(golden::mismatch({0}, {0, 0}), "length 1, expected 2");
+}
 
 TEST(GoldenFile, HasItsCases)
 {

@@ -43,16 +43,14 @@ int main(int argc, char** argv)
         twoLoopProduct(n, m, c.v.values.data(), c.S.values.data(), c.Y.values.data(),
                        c.gammaValue(), rho.data(), alpha.data(), beta.data(), Q.data(), R.data(),
                        out.data());
-        for (std::size_t j = 0; j < rows; ++j) {
-            std::uint64_t got;
-            std::memcpy(&got, &out[j], sizeof got);
-            if (got != c.out[j]) {
-                std::printf("FAILED %s: element %zu is %016llx, expected %016llx\n", c.name.c_str(),
-                            j + 1, static_cast<unsigned long long>(got),
-                            static_cast<unsigned long long>(c.out[j]));
-                ++failures;
-                break;
-            }
+        std::vector<std::uint64_t> got(rows);
+        if (rows > 0) {
+            std::memcpy(got.data(), out.data(), rows * sizeof(double));
+        }
+        const std::string wrong = golden::mismatch(got, c.out);
+        if (!wrong.empty()) {
+            std::printf("FAILED %s: %s\n", c.name.c_str(), wrong.c_str());
+            ++failures;
         }
     }
     std::printf("consumer: %zu of %zu golden vectors give the pinned bits\n",
