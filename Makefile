@@ -1,5 +1,5 @@
 # Conventional entry points around the CMake presets (CMakePresets.json).
-#   make          build everything: the default build and the Windows module
+#   make          build everything: the default build, the Windows module, the AArch64 build
 #   make test     install what is missing, build, run every suite and variant
 #   make native   the Octave module alone (no MATLAB modules, no Wine)
 #   make octave-package, windows-package, linux-package   the packages, in build/
@@ -18,10 +18,11 @@ VARIANTS := $(shell python3 -c 'import json; \
 FUZZ_SECONDS ?= 300
 OCTAVE_RUN := scripts/octave-run
 
-.PHONY: all default native windows deps deps-demo test test-default test-windows test-variants \
+.PHONY: all default native windows aarch64 deps deps-demo test test-default test-windows \
+        test-aarch64 test-variants \
         bench fuzz demo octave-package windows-package linux-package clean
 
-all: default windows
+all: default windows aarch64
 
 deps:
 	scripts/install-deps
@@ -43,10 +44,16 @@ windows:
 	cmake --preset windows
 	cmake --build --preset windows
 
+# build/aarch64: the core, the gateway and their suites for 64-bit ARM Linux
+aarch64:
+	cmake --preset aarch64
+	cmake --build --preset aarch64
+
 test: deps
 	$(MAKE) all
 	$(MAKE) test-default
 	$(MAKE) test-windows
+	$(MAKE) test-aarch64
 	$(MAKE) test-variants
 
 test-default:
@@ -55,6 +62,10 @@ test-default:
 # Under Wine, in a prefix inside build/windows.
 test-windows:
 	ctest --preset windows
+
+# Under qemu-aarch64.
+test-aarch64: aarch64
+	ctest --preset aarch64
 
 # The whole suite again under each compiler and optimisation level, and
 # with the sanitizers.

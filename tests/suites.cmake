@@ -1,9 +1,12 @@
 # The GoogleTest suites, the checks of the built modules and the fuzzer.
-if(MINGW AND CMAKE_CROSSCOMPILING)
-  # No GoogleTest is packaged for MinGW; build it from Debian's sources.
+if(CMAKE_CROSSCOMPILING)
+  # No GoogleTest is packaged for MinGW or for another architecture; build
+  # it from Debian's sources.
   set(BUILD_GMOCK OFF CACHE BOOL "" FORCE)
   set(INSTALL_GTEST OFF CACHE BOOL "" FORCE)
-  set(gtest_disable_pthreads ON CACHE BOOL "" FORCE)
+  if(MINGW)
+    set(gtest_disable_pthreads ON CACHE BOOL "" FORCE)
+  endif()
   add_subdirectory(${QUASIDIR_GTEST_SOURCE} ${CMAKE_BINARY_DIR}/googletest EXCLUDE_FROM_ALL)
   if(NOT TARGET GTest::gtest_main)
     add_library(GTest::gtest_main ALIAS gtest_main)
@@ -23,19 +26,51 @@ if(MINGW)
   return()
 endif()
 
+set(x86 OFF)
+set(aarch64 OFF)
+if(CMAKE_SYSTEM_PROCESSOR MATCHES "^(x86_64|AMD64|amd64|i[3-6]86)$")
+  set(x86 ON)
+elseif(CMAKE_SYSTEM_PROCESSOR MATCHES "^(aarch64|arm64|ARM64)$")
+  set(aarch64 ON)
+endif()
+
 quasidir_add_test(core_tests SOURCES test_two_loop.cpp test_fp_environment.cpp
                   LIBRARIES quasidir::testing)
 target_compile_definitions(core_tests PRIVATE ${golden_define})
 
-# The golden-vector file is the tool's output, byte for byte.
-add_executable(make_golden_vectors vectors/make_golden_vectors.cpp)
-target_link_libraries(make_golden_vectors PRIVATE quasidir::testing)
-quasidir_target_defaults(make_golden_vectors)
-quasidir_fp_rules(make_golden_vectors)
-add_test(NAME golden_vectors_regenerate
-         COMMAND sh -c "\"$0\" regenerated.txt && \"$1\" -E compare_files regenerated.txt \"$2\""
-                 $<TARGET_FILE:make_golden_vectors> ${CMAKE_COMMAND} ${golden_vectors}
-         WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR})
+# On AArch64 the core and its suite again, at -O2 and tuned for Neoverse N1
+# (the build is -O3 for the generic CPU): another schedule, the same bits.
+# The test library's sources are compiled in, so that no other core is linked.
+if(aarch64 AND CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
+  set(n1_flags -O2 -mcpu=neoverse-n1)
+  add_library(quasidir_core_neoverse_n1 STATIC ${PROJECT_SOURCE_DIR}/core/two_loop.cpp)
+  quasidir_target_defaults(quasidir_core_neoverse_n1)
+  quasidir_fp_rules(quasidir_core_neoverse_n1)
+  target_compile_options(quasidir_core_neoverse_n1 PRIVATE ${n1_flags})
+  quasidir_add_test(core_tests_neoverse_n1 SOURCES test_two_loop.cpp test_fp_environment.cpp
+                    ${PROJECT_SOURCE_DIR}/testing/literal_two_loop.cpp
+                    ${PROJECT_SOURCE_DIR}/testing/problems.cpp
+                    LIBRARIES quasidir_core_neoverse_n1)
+  target_include_directories(core_tests_neoverse_n1 PRIVATE ${PROJECT_SOURCE_DIR}/core
+                                                            ${PROJECT_SOURCE_DIR}/testing)
+  quasidir_fp_rules(core_tests_neoverse_n1)
+  target_compile_options(core_tests_neoverse_n1 PRIVATE ${n1_flags})
+  target_compile_definitions(core_tests_neoverse_n1 PRIVATE ${golden_define})
+endif()
+
+# The golden-vector file is the tool's output, byte for byte. The file holds
+# the bits of x86-64, whose NaNs other machines need not repeat (the suites
+# compare a NaN as NaN); there the Golden suites hold the results to it.
+if(x86)
+  add_executable(make_golden_vectors vectors/make_golden_vectors.cpp)
+  target_link_libraries(make_golden_vectors PRIVATE quasidir::testing)
+  quasidir_target_defaults(make_golden_vectors)
+  quasidir_fp_rules(make_golden_vectors)
+  add_test(NAME golden_vectors_regenerate
+           COMMAND sh -c "\"$0\" regenerated.txt && \"$1\" -E compare_files regenerated.txt \"$2\""
+                   $<TARGET_FILE:make_golden_vectors> ${CMAKE_COMMAND} ${golden_vectors}
+           WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR})
+endif()
 
 # The gateway on the stand-in host, linked in.
 quasidir_add_test(gateway_tests SOURCES test_gateway.cpp
@@ -53,13 +88,39 @@ target_include_directories(quasidir_host_header_c PRIVATE ${PROJECT_SOURCE_DIR}/
 set_target_properties(quasidir_host_header_c PROPERTIES C_STANDARD 99 C_EXTENSIONS OFF)
 target_compile_options(quasidir_host_header_c PRIVATE -Wall -Wextra -Wpedantic -Werror)
 
-# The core as built holds no 256- or 512-bit vector instruction, whatever
-# the variant's -march.
-find_program(QUASIDIR_OBJDUMP_NATIVE objdump)
-if(QUASIDIR_OBJDUMP_NATIVE AND CMAKE_CXX_COMPILER_ID MATCHES "GNU|Clang")
-  add_test(NAME core_vector_width
-           COMMAND sh -c "! \"$0\" -d --no-show-raw-insn \"$1\" | grep -E '%[yz]mm[0-9]'"
-                   ${QUASIDIR_OBJDUMP_NATIVE} $<TARGET_FILE:quasidir_core>)
+# The core as built holds no fused multiply-add, whatever the variant's
+# -march (every AArch64 has one), and on x86 no 256- or 512-bit vector
+# instruction. A cross build reads its core with the target's objdump.
+if(CMAKE_CROSSCOMPILING)
+  set(core_objdump ${CMAKE_OBJDUMP})
+else()
+  find_program(QUASIDIR_OBJDUMP_NATIVE objdump)
+  set(core_objdump ${QUASIDIR_OBJDUMP_NATIVE})
+endif()
+if(x86)
+  set(fused_instructions "vfn?m(add|sub)[0-9]")
+elseif(aarch64)
+  set(fused_instructions "[[:space:]](fn?m(add|sub)|fml[as])[[:space:]]")
+endif()
+# quasidir_core_lacks(<test> <regex>): the test fails if the core's
+# disassembly matches, or if objdump cannot read the core.
+function(quasidir_core_lacks test core regex)
+  add_test(NAME ${test}
+           COMMAND sh -c "\"$0\" -d --no-show-raw-insn \"$1\" > \"$3\" && ! grep -E \"$2\" \"$3\""
+                   ${core_objdump} $<TARGET_FILE:${core}> ${regex}
+                   ${CMAKE_CURRENT_BINARY_DIR}/${test}.s)
+endfunction()
+if(core_objdump AND CMAKE_CXX_COMPILER_ID MATCHES "GNU|Clang")
+  if(fused_instructions)
+    quasidir_core_lacks(core_no_fused_multiply_add quasidir_core "${fused_instructions}")
+  endif()
+  if(TARGET quasidir_core_neoverse_n1)
+    quasidir_core_lacks(core_neoverse_n1_no_fused_multiply_add quasidir_core_neoverse_n1
+                        "${fused_instructions}")
+  endif()
+  if(x86)
+    quasidir_core_lacks(core_vector_width quasidir_core "%[yz]mm[0-9]")
+  endif()
 endif()
 
 if(QUASIDIR_FLAG_MATRIX)
