@@ -11,7 +11,19 @@ work=$2
 mkdir -p "$work"
 
 compilers=(g++ clang++)
-flagsets=("-O0" "-O2" "-O3 -march=native" "-O2 -mavx2 -mfma" "-Os -funroll-loops")
+# The machine's own flags. On x86, -U__SSE2__ builds the portable <cfenv>
+# branch of the floating-point environment that other targets get.
+case $(uname -m) in
+x86_64 | i?86)
+    x86=1
+    flagsets=("-O0" "-O2" "-O3 -march=native" "-O2 -mavx2 -mfma" "-Os -funroll-loops"
+        "-O2 -U__SSE2__")
+    ;;
+*)
+    x86=0
+    flagsets=("-O0" "-O2" "-O3 -mcpu=native" "-Os -funroll-loops")
+    ;;
+esac
 sources=("$src"/core/*.cpp "$src"/testing/*two_loop.cpp "$src/testing/problems.cpp"
     "$src/tests/test_two_loop.cpp" "$src/tests/test_fp_environment.cpp")
 
@@ -53,8 +65,10 @@ refusals=(
     "g++|-O2 -ffast-math|must not be compiled with -ffast-math"
     "clang++|-O2 -ffast-math|must not be compiled with -ffast-math"
     "g++|-O3 -march=native -fassociative-math -fno-signed-zeros -fno-trapping-math|must not be compiled with -fassociative-math"
-    "g++|-O2 -mfpmath=387|FLT_EVAL_METHOD == 0"
 )
+if [ "$x86" = 1 ]; then
+    refusals+=("g++|-O2 -mfpmath=387|FLT_EVAL_METHOD == 0")
+fi
 for refusal in "${refusals[@]}"; do
     IFS='|' read -r cxx flags words <<<"$refusal"
     log="$work/refused_$(echo "$cxx $flags" | tr -c 'A-Za-z0-9\n' '_').log"

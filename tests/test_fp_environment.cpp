@@ -17,6 +17,14 @@
 #define QUASIDIR_TEST_CALLER_MODES 1
 #elif defined(__aarch64__)
 #define QUASIDIR_TEST_CALLER_MODES 1
+#else
+// Other targets: the core's portable branch, tested through <cfenv> with
+// the modes that it can set.
+#include <cfenv>
+#if defined(FE_UPWARD) && defined(FE_DOWNWARD) && defined(FE_TOWARDZERO) && \
+    defined(FE_DIVBYZERO) && defined(FE_INVALID)
+#define QUASIDIR_TEST_CALLER_MODES 1
+#endif
 #endif
 
 #if defined(QUASIDIR_TEST_CALLER_MODES)
@@ -42,6 +50,12 @@ std::ostream& operator<<(std::ostream& os, const State& s)
     return os << std::hex << s.control << '/' << s.flags << std::dec;
 }
 
+// A caller's mode, with the name its test goes by.
+struct Mode {
+    const char* name;
+    State state;
+};
+
 #if defined(__SSE2__) || defined(_M_X64)
 
 // MXCSR, flags included: flags 0-5, DAZ 6, masks 7-12 (invalid 7,
@@ -60,11 +74,6 @@ constexpr std::uint64_t kDefault = 0x1F80;
 constexpr std::uint64_t kDaz = 0x0040;
 constexpr std::uint64_t kFtz = 0x8000;
 
-struct Mode {
-    const char* name;
-    State state;
-};
-
 const Mode kModes[] = {
     {"FlushToZeroAndDenormalsAreZero", {kDefault | kFtz | kDaz, 0}},
     {"DenormalsAreZero", {kDefault | kDaz, 0}},
@@ -81,7 +90,7 @@ const Mode kModes[] = {
 // flushing with every flag raised.
 const State kFlagStates[] = {{kDefault, 0}, {kDefault | 0x21U, 0}, {kFtz | kDaz | 0x3FU, 0}};
 
-#else
+#elif defined(__aarch64__)
 
 // FPCR: AH (bit 1) and FIZ (0) of FEAT_AFP, the trap enables IOE, DZE,
 // OFE, UFE, IXE (8-12) and IDE (15), FZ16 (19), RMode (22-23: 1 upward,
@@ -119,11 +128,6 @@ constexpr std::uint64_t kDownward = 2U << 22;
 constexpr std::uint64_t kTowardZero = 3U << 22;
 constexpr std::uint64_t kTraps = 0x9F00;
 
-struct Mode {
-    const char* name;
-    State state;
-};
-
 const Mode kModes[] = {
     {"FlushToZero", {kFz, 0}},
     {"RoundUpward", {kUpward, 0}},
@@ -137,6 +141,30 @@ const Mode kModes[] = {
 };
 
 const State kFlagStates[] = {{0, 0}, {0, 0x03}, {kFz | kTowardZero, 0x9F}};
+
+#else
+
+// The rounding mode and the raised flags, as <cfenv> sees them.
+State readState()
+{
+    return {static_cast<std::uint64_t>(std::fegetround()),
+            static_cast<std::uint64_t>(std::fetestexcept(FE_ALL_EXCEPT))};
+}
+
+void writeState(State s)
+{
+    std::fesetround(static_cast<int>(s.control));
+    std::feclearexcept(FE_ALL_EXCEPT);
+    std::feraiseexcept(static_cast<int>(s.flags));
+}
+
+const Mode kModes[] = {
+    {"RoundUpward", {FE_UPWARD, 0}},
+    {"RoundDownward", {FE_DOWNWARD, 0}},
+    {"RoundTowardZero", {FE_TOWARDZERO, 0}},
+};
+
+const State kFlagStates[] = {{FE_TONEAREST, 0}, {FE_TONEAREST, FE_DIVBYZERO | FE_INVALID}};
 
 #endif
 
