@@ -58,9 +58,9 @@ if(aarch64 AND CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
   target_compile_definitions(core_tests_neoverse_n1 PRIVATE ${golden_define})
 endif()
 
-# The golden-vector file is the tool's output, byte for byte. The file holds
-# the bits of x86-64, whose NaNs other machines need not repeat (the suites
-# compare a NaN as NaN); there the Golden suites hold the results to it.
+# The golden-vector file is the tool's output, byte for byte. It holds the
+# bits of x86-64, NaNs included, and other machines make other NaNs: there
+# the Golden suites hold the results to the file, a NaN as a NaN.
 if(x86)
   add_executable(make_golden_vectors vectors/make_golden_vectors.cpp)
   target_link_libraries(make_golden_vectors PRIVATE quasidir::testing)
@@ -102,8 +102,8 @@ if(x86)
 elseif(aarch64)
   set(fused_instructions "[[:space:]](fn?m(add|sub)|fml[as])[[:space:]]")
 endif()
-# quasidir_core_lacks(<test> <regex>): the test fails if the core's
-# disassembly matches, or if objdump cannot read the core.
+# quasidir_core_lacks(<test> <core target> <regex>): the test fails if the
+# core's disassembly matches, or if objdump cannot read the core.
 function(quasidir_core_lacks test core regex)
   add_test(NAME ${test}
            COMMAND sh -c "\"$0\" -d --no-show-raw-insn \"$1\" > \"$3\" && ! grep -E \"$2\" \"$3\""

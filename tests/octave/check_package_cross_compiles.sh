@@ -41,8 +41,11 @@ esac
 EOF
 chmod +x "$wrapper"
 
+# Run from make test, the inherited flags of the outer make would have this
+# one print its directories.
 log=$work/compile.log
-if ! CXX=$cxx make -s -C "$pkgsrc" MKOCTFILE="$wrapper" quasidir.mex >"$log" 2>&1; then
+if ! env -u MAKEFLAGS -u MFLAGS -u MAKELEVEL CXX="$cxx" \
+    make -s --no-print-directory -C "$pkgsrc" MKOCTFILE="$wrapper" quasidir.mex >"$log" 2>&1; then
     echo "FAILED: the package's sources do not compile with $cxx"
     cat "$log"
     exit 1
