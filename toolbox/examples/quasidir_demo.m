@@ -1,18 +1,30 @@
 function quasidir_demo(outdir)
 % QUASIDIR_DEMO  L-BFGS with quasidir on two standard problems.
 %   quasidir_demo() minimises the extended Rosenbrock function (n = 10,000)
-%   and an L2-regularised logistic regression on generated data with
-%   lbfgs_minimize, first with quasidir giving the search direction, then
+%   and an L2-regularised logistic regression on generated data (20,000
+%   samples, 500 features) with lbfgs_minimize, at m = 10, TolFun = 1e-20
+%   and TolX = 1e-12, first with quasidir giving the search direction, then
 %   with the same loop using the m-code two-loop. It prints the iteration
-%   table, the two times and the answer's error, and writes a convergence
+%   table of the quasidir run; then, for each run, its exit flag,
+%   iterations, funcCount, run time and the time of its direction
+%   computations; then the answer and its error. It writes a convergence
 %   plot per problem (the gradient's size and f - f*, for both runs) to a
 %   new temporary folder, whose name it prints.
 %
+%   The direction time of a run is the time from the end of each iteration
+%   (its output function) to the next call of f: the direction, and the few
+%   vector operations and calls of the loop's stopping tests, which are the
+%   same in both runs. The run times also hold the calls of f. Near the
+%   rounding floor the two runs may take different paths, since the m-code
+%   product's bits depend on the BLAS; their funcCounts show it.
+%
 %   quasidir_demo(outdir) writes the plots to outdir instead.
 %
-%   It raises quasidir_demo:notConverged if a run does not converge. The
-%   random data come from a fixed seed; the caller's random number
-%   generator is left as it was.
+%   It raises quasidir_demo:notConverged if a run ends with an exit flag
+%   <= 0, or if its answer is more than 1e-5 from the reference minimiser.
+%   The data come from a portable generator through exact operations, so
+%   MATLAB and Octave solve the same problem; no random number generator
+%   state is used or changed.
 
 if nargin < 1
     outdir = tempname();
@@ -40,10 +52,11 @@ for p = 1:numel(problems)
             title_text = sprintf('Logistic regression, %d samples, %d features', ...
                                  size(X, 1), size(X, 2));
     end
-    opts = struct('Memory', 10, 'TolFun', 1e-15, 'TolX', 1e-15, 'MaxIter', 2000, ...
+    opts = struct('Memory', 10, 'TolFun', 1e-20, 'TolX', 1e-12, 'MaxIter', 2000, ...
                   'MaxFunEvals', 5000, 'OutputFcn', @record);
 
-    fprintf('\n== %s, L-BFGS with quasidir (m = %d)\n', title_text, opts.Memory);
+    fprintf('\n== %s, L-BFGS with quasidir (m = %d, TolFun = %g, TolX = %g)\n', ...
+            title_text, opts.Memory, opts.TolFun, opts.TolX);
     opts.Display = 'iter';
     record('start');
     [x, fval, exitflag, output] = lbfgs_minimize(fun, x0, opts);
@@ -52,27 +65,36 @@ for p = 1:numel(problems)
     % The times: the faster of two quiet runs of each, so that neither pays
     % for loading the code.
     opts.Display = 'off';
-    t_module = fastest_run(fun, x0, opts);
-    opts.Direction = 'mcode';
-    [t_mcode, hist_m] = fastest_run(fun, x0, opts);
-
-    err = norm(x - xstar, Inf);
+    timed = @(x) timed_call(fun, x);
+    directions = {'quasidir', 'mcode'};
+    run_names = {'quasidir', 'm-code two-loop'};
+    flags = zeros(1, 2);
     fprintf('\n%s\n', title_text);
-    fprintf('  with quasidir:        %4d iterations, %7.3f s\n', output.iterations, t_module);
-    fprintf('  with m-code two-loop: %4d iterations, %7.3f s\n', size(hist_m, 1) - 1, t_mcode);
+    fprintf('  %-16s %4s %10s %9s %9s   %s\n', 'directions', 'flag', 'iterations', ...
+            'funcCount', 'run', 'directions: count, time, per direction');
+    for r = 1:2
+        opts.Direction = directions{r};
+        [t_run, t_dir, count, flag_r, out_r, hist_r] = fastest_run(timed, x0, opts);
+        flags(r) = flag_r;
+        fprintf('  %-16s %4d %10d %9d %7.3f s   %3d, %7.4f s, %5.0f us\n', run_names{r}, ...
+                flag_r, out_r.iterations, out_r.funcCount, t_run, count, t_dir, ...
+                1e6 * t_dir / count);
+    end
+    hist_m = hist_r;
+    err = norm(x - xstar, Inf);
     fprintf('  answer: f = %.15e, max |x - x*| = %.3e, exit flag %d\n', fval, err, exitflag);
     fprintf('  x(1:4) = %s\n', mat2str(x(1:4)', 12));
 
     figure('visible', 'off');
-    % f - f* only where it is positive: rounding puts the last iterates at
-    % or below the reference value.
-    gap = hist(:, 3) - fstar;
-    gap(gap <= 0) = NaN;
-    gap_m = hist_m(:, 3) - fstar;
-    gap_m(gap_m <= 0) = NaN;
-    semilogy(hist(:, 1), hist(:, 4), '-', hist_m(:, 1), hist_m(:, 4), '--', ...
+    % Only positive values on the log axis: rounding puts the last iterates
+    % at or below the reference value, and a gradient may end at zero.
+    gnorm = positive_only(hist(:, 4));
+    gnorm_m = positive_only(hist_m(:, 4));
+    gap = positive_only(hist(:, 3) - fstar);
+    gap_m = positive_only(hist_m(:, 3) - fstar);
+    semilogy(hist(:, 1), gnorm, '-', hist_m(:, 1), gnorm_m, '--', ...
              hist(:, 1), gap, '-', hist_m(:, 1), gap_m, '--');
-    log_axis_ticks('y', [hist(:, 4); hist_m(:, 4); gap; gap_m]);
+    log_axis_ticks('y', [gnorm; gnorm_m; gap; gap_m]);
     xlabel('iteration');
     ylabel('max |gradient|  and  f - f*');
     legend('max |g|, quasidir', 'max |g|, m-code two-loop', 'f - f*, quasidir', ...
@@ -84,22 +106,28 @@ for p = 1:numel(problems)
     close;
     fprintf('  plot: %s\n', png);
 
-    if ~(err <= 1e-5)
-        error('quasidir_demo:notConverged', '%s did not converge: max |x - x*| = %g', ...
-              name, err);
+    if ~(err <= 1e-5) || any([exitflag, flags] <= 0)
+        error('quasidir_demo:notConverged', ['%s did not converge: max |x - x*| = %g, ' ...
+              'exit flags %d (quasidir) and %d (m-code)'], name, err, flags(1), flags(2));
     end
 end
+end
+
+function v = positive_only(v)
+v(v <= 0) = NaN;
 end
 
 function stop = record(x, values, state)
 % The output function: one row [iteration, f-count, f, max|g|] per
 % iteration, from iteration 0. record('start') clears the rows and
-% record('get') returns them.
+% record('get') returns them. Its last act is to start the direction
+% clock: the next direction is computed before f is called again.
 persistent rows
 stop = false;
 if nargin == 1
     if strcmp(x, 'start')
         rows = zeros(0, 4);
+        direction_clock('reset');
     else
         stop = rows;
     end
@@ -107,18 +135,56 @@ if nargin == 1
 end
 if ~strcmp(state, 'done')
     rows(end + 1, :) = [values.iteration, values.funccount, values.fval, values.firstorderopt];
+    direction_clock('start');
 end
 end
 
-function [t, hist] = fastest_run(fun, x0, opts)
+function [f, g] = timed_call(fun, x)
+% fun, with the direction clock stopped first.
+direction_clock('stop');
+[f, g] = fun(x);
+end
+
+function [total, count] = direction_clock(action)
+% The time from the end of each iteration (the output function) to the next
+% call of f: the direction, and the few vector operations of the stopping
+% tests. The same in both runs, whichever product gives the direction.
+persistent started running elapsed calls
+switch action
+    case 'reset'
+        running = false;
+        elapsed = 0;
+        calls = 0;
+    case 'start'
+        started = tic;
+        running = true;
+    case 'stop'
+        if running
+            elapsed = elapsed + toc(started);
+            calls = calls + 1;
+            running = false;
+        end
+end
+total = elapsed;
+count = calls;
+end
+
+function [t, t_dir, count, exitflag, output, hist] = fastest_run(fun, x0, opts)
+% The faster of two runs, with the direction time and the results of that run.
 t = Inf;
 for k = 1:2
     record('start');
     started = tic;
-    lbfgs_minimize(fun, x0, opts);
-    t = min(t, toc(started));
+    [~, ~, flag_k, out_k] = lbfgs_minimize(fun, x0, opts);
+    t_k = toc(started);
+    if t_k < t
+        t = t_k;
+        [t_dir, count] = direction_clock('get');
+        exitflag = flag_k;
+        output = out_k;
+        hist = record('get');
+    end
 end
-hist = record('get');
 end
 
 function [f, g] = rosenbrock(x)
@@ -133,17 +199,29 @@ g(2:2:end) = 200 * t;
 end
 
 function [X, labels] = logistic_data(samples, features)
-% Reproducible data: features and a true weight vector from a fixed seed,
-% labels +1/-1 drawn from the logistic model. The caller's generator state
-% is restored afterwards.
-saved = rng();
-rng(42, 'twister');
-% Columns of very different scale make the problem ill-conditioned.
-X = randn(samples, features) .* repmat(logspace(0, -1.5, features) / sqrt(features), samples, 1);
-w_true = 3 * randn(features, 1);
-p = 1 ./ (1 + exp(-X * w_true));
-labels = 2 * (rand(samples, 1) < p) - 1;
-rng(saved);
+% Reproducible data, the same bits in MATLAB and Octave: every value comes
+% from the portable generator through exact operations only. Features are
+% odd multiples of 2^-13 in (-1, 1), four from each draw's 52 low bits; a
+% true weight vector of integers from -7 to 7; a label is the sign of the
+% true margin plus uniform noise. The margin is exact in any order of
+% summation (integers times multiples of 2^-13, below 2^12), so no label
+% depends on the BLAS. Columns scaled by powers of two from 2^-4 to 2^-8
+% make the problem ill-conditioned. (features * samples must be a multiple of 4.)
+cells = samples * features;
+draws = cells / 4;
+u = portable_uniform(42, draws + features + samples);
+k = abs(u(1:draws)) * 2^53;             % an integer below 2^53
+limbs = zeros(draws, 4);
+for j = 1:4
+    limbs(:, j) = mod(k, 8192);
+    k = floor(k / 8192);
+end
+X = reshape((2 * limbs(:) + 1 - 8192) / 8192, samples, features);
+w_true = mod(abs(u(draws + (1:features))) * 2^53, 15) - 7;
+noise = 64 * u(draws + features + (1:samples));
+labels = 2 * (X * w_true + noise > 0) - 1;
+scale = 2 .^ -(4 + floor(5 * (0:features - 1) / features));
+X = X .* repmat(scale, samples, 1);
 end
 
 function [f, g] = logistic(w, X, labels, lambda)
