@@ -47,12 +47,15 @@ function compare_fminunc (folder)
     evals(end + 1, :) = rows_k;
     solved(end + 1, :) = ok_k;
   endfor
-  printf ("\n| solver | solved | median f-evals | median of lbfgs_minimize's evals / its evals |\n");
-  printf ("|---|---:|---:|---:|\n");
+  ## lbfgs_minimize's evaluations against each solver's, on the problems that
+  ## solver ran: the ratio of the medians, and the median of the ratios.
+  printf ("\n| solver | solved | median f-evals | lbfgs_minimize's median / its median | median of lbfgs_minimize's evals / its evals |\n");
+  printf ("|---|---:|---:|---:|---:|\n");
   for c = 1:4
     have = ! isnan (evals(:, c));
-    printf ("| %s | %d of %d | %g | %.2f |\n", solvers{c}, sum (solved(:, c)), sum (have), ...
-            median (evals(have, c)), median (evals(have, 1) ./ evals(have, c)));
+    printf ("| %s | %d of %d | %g | %.2f | %.2f |\n", solvers{c}, sum (solved(:, c)), ...
+            sum (have), median (evals(have, c)), median (evals(have, 1)) / median (evals(have, c)), ...
+            median (evals(have, 1) ./ evals(have, c)));
   endfor
 endfunction
 
