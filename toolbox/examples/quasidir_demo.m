@@ -220,7 +220,7 @@ X = reshape((2 * limbs(:) + 1 - 8192) / 8192, samples, features);
 w_true = mod(abs(u(draws + (1:features))) * 2^53, 15) - 7;
 noise = 64 * u(draws + features + (1:samples));
 labels = 2 * (X * w_true + noise > 0) - 1;
-scale = 2 .^ -(4 + floor(5 * (0:features - 1) / features));
+scale = pow2(-(4 + floor(5 * (0:features - 1) / features)));
 X = X .* repmat(scale, samples, 1);
 end
 
