@@ -144,6 +144,20 @@ endfunction
 %!   assert (v{k + 1}.searchdirection, d, 1e-12 * norm (d));
 %! endfor
 
+%!test  # a pair with s'y <= 0 is not stored: the next direction is -g scaled as at x0
+%! ## On the concave f = -x^2 no step meets the curvature condition, so the
+%! ## line search takes its best point (t = 2^29) and s'y < 0. With no pair
+%! ## stored, the second direction is -g / max|g0|; a stored pair would
+%! ## give an ascent direction and the restart's -g / max|g|.
+%! recorder ();
+%! lbfgs_minimize (@(x) deal (-x^2, -2 * x), 1, "MaxIter", 2, "OutputFcn", @recorder, ...
+%!                 "Display", "off");
+%! calls = recorder ();
+%! v = calls(:, 2);      # init, iter 1, iter 2, done
+%! s = v{2}.lssteplength * v{2}.searchdirection;
+%! assert (s * (v{2}.gradient - v{1}.gradient) < 0);
+%! assert (v{3}.searchdirection, -v{2}.gradient / 2);
+
 %!test  # exit flag 0: the iteration limit, said in the message and printed by 'notify'
 %! p = mgh_problems ();
 %! text = evalc ("[x, f, flag, out] = lbfgs_minimize (p(1).fun, p(1).x0, 'MaxIter', 5);");
