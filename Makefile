@@ -16,6 +16,8 @@ VARIANTS := $(shell python3 -c 'import json; \
                    if p.get("inherits") == "variant"))')
 
 FUZZ_SECONDS ?= 300
+# Debian's Python, which has python3-scipy; a python3 earlier on PATH may not.
+BENCH_PYTHON ?= /usr/bin/python3
 OCTAVE_RUN := scripts/octave-run
 
 .PHONY: all default native windows aarch64 deps deps-demo test test-default test-windows \
@@ -85,7 +87,7 @@ bench: default
 	$(OCTAVE_RUN) "addpath('$(CURDIR)/build/octave', '$(CURDIR)/build/bench-octave', '$(CURDIR)/bench', '$(CURDIR)/testing'); \
 	    octave_bench('build/bench')"
 	$(OCTAVE_RUN) "addpath($(BENCH_PATH)); export_problems('$(BENCH_PROBLEMS)')"
-	/usr/bin/python3 bench/compare_lbfgsb.py $(BENCH_PROBLEMS) > $(BENCH_PROBLEMS)/lbfgsb.jsonl
+	$(BENCH_PYTHON) bench/compare_lbfgsb.py $(BENCH_PROBLEMS) > $(BENCH_PROBLEMS)/lbfgsb.jsonl
 	$(OCTAVE_RUN) "addpath($(BENCH_PATH)); compare_fminunc('$(BENCH_PROBLEMS)')"
 
 # L-BFGS in Octave on extended Rosenbrock and a logistic regression; plots
