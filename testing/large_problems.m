@@ -10,7 +10,8 @@ function problems = large_problems ()
   p = @(name, fun, x0, fstar, kind, data) struct ("name", name, "fun", fun, "x0", x0, ...
       "fstar", fstar, "xstar", [], "ftol", 1e-8 * max (1, abs (fstar)), "kind", kind, "data", data);
   n = 100000;
-  problems = p("Rosenbrock, n = 100000", @rosenbrock_ext, repmat ([-1.2; 1], n / 2, 1), 0, ...
+  mgh = mgh_problems ();    # its Rosenbrock takes any even n
+  problems = p("Rosenbrock, n = 100000", mgh(1).fun, repmat ([-1.2; 1], n / 2, 1), 0, ...
                "rosenbrock", struct ());
   for shape = [2000, 500; 200, 10000]'
     d = logistic_data (shape(1), shape(2), 1e-4, 17 + shape(2));
@@ -24,16 +25,6 @@ function problems = large_problems ()
   xs = d.A \ d.b;
   problems(end + 1) = p("Least squares, cond = 1e6, n = 200", fun, zeros (200, 1), ...
                         least_squares (xs, d.A, d.b), "least_squares", d);
-endfunction
-
-function [f, g] = rosenbrock_ext (x)
-  x1 = x(1:2:end);
-  x2 = x(2:2:end);
-  t = x2 - x1 .^ 2;
-  f = sum (100 * t .^ 2 + (1 - x1) .^ 2);
-  g = zeros (size (x));
-  g(1:2:end) = -400 * t .* x1 - 2 * (1 - x1);
-  g(2:2:end) = 200 * t;
 endfunction
 
 function d = logistic_data (samples, features, lambda, seed)
