@@ -80,10 +80,11 @@ fprintf('\nplot: %s\n', png);
 end
 
 function [typical, faults] = interleaved(calls, counted)
-% The median seconds per call of each function in calls, timed in rounds
-% that take turns, after one warm-up round; each round times a batch of
-% calls of at least about 2 ms. faults: the median minor page faults per
-% call of calls{counted}.
+% The median seconds per call of each function in calls, in steady state:
+% the functions take turns in rounds, after a warm-up round, and each turn
+% is an untimed call and then a timed batch of calls of at least about
+% 2 ms, so that no function pays for the caches another one left.
+% faults: the median minor page faults per call of calls{counted}.
 calls{counted}();
 started = tic;
 calls{counted}();
@@ -94,6 +95,7 @@ faulted = zeros(rounds, 1);
 for r = 0:rounds
     for j = 1:numel(calls)
         f = calls{j};
+        f();
         before = minor_faults();
         started = tic;
         for k = 1:batch

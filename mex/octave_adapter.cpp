@@ -34,7 +34,13 @@ namespace {
 //
 // This is the module's only state. Octave calls a MEX function on one
 // thread, the interpreter's, so it needs no lock.
-constexpr std::size_t kHeldCap = std::size_t{1} << 30;
+//
+// The cap is 1 GiB, above the scratch of n = 10^6 with m = 50 (816 MB); a
+// test module builds the adapter with a smaller one.
+#ifndef QUASIDIR_SCRATCH_CAP
+#define QUASIDIR_SCRATCH_CAP (std::size_t{1} << 30)
+#endif
+constexpr std::size_t kHeldCap = QUASIDIR_SCRATCH_CAP;
 
 // Reuse a free block only if it is at most this much larger than twice
 // the request: small blocks (rho, alpha, beta) still share any free one.
