@@ -25,6 +25,9 @@ namespace {
 // page-fault its scratch afresh. The pool keeps the blocks of the previous
 // call instead, and hands each one out again zero-filled.
 //
+// Zeroing happens in mxFree, right after the gateway's product wrote the
+// block, which is then still in cache.
+//
 // What it holds between calls: only the blocks that the previous call
 // used, at most kHeldCap bytes of them; a block is reused only for a
 // request of at least half its size, so a small call after a large one
@@ -51,6 +54,7 @@ constexpr std::size_t kSlack = 4096;
 struct Block {
     Block* next;
     std::size_t capacity;  // bytes of data after the header
+    std::size_t dirty;     // leading bytes that may not be zero; the rest are 0
     bool inUse;
     bool usedThisCall;
 };
@@ -149,8 +153,9 @@ void mexFunction(int nlhs, mxArray* plhs[], int nrhs, const mxArray* prhs[])
     quasidirGatewayEntry(nlhs, plhs, nrhs, prhs);
 }
 
-// Zero-filled, as mxCalloc promises: a reused block by memset, a new one
-// by calloc.
+// Zero-filled, as mxCalloc promises: a new block by calloc, a reused one
+// by the mxFree that gave it back (or here, if an error kept it from
+// mxFree).
 void* mxCalloc(std::size_t n, std::size_t size)
 {
     if (size != 0 && n > (SIZE_MAX - kHeader) / size) {
@@ -166,7 +171,8 @@ void* mxCalloc(std::size_t n, std::size_t size)
         }
     }
     if (fit != nullptr) {
-        std::memset(dataOf(fit), 0, bytes);
+        // Only after an error: mxFree leaves a block zero-filled.
+        std::memset(dataOf(fit), 0, fit->dirty < bytes ? fit->dirty : bytes);
     } else {
         fit = static_cast<Block*>(std::calloc(1, kHeader + bytes));
         if (fit == nullptr) {
@@ -177,16 +183,20 @@ void* mxCalloc(std::size_t n, std::size_t size)
         fit->next = blocks;
         blocks = fit;
     }
+    fit->dirty = fit->dirty > bytes ? fit->dirty : bytes;
     fit->inUse = true;
     fit->usedThisCall = true;
     return dataOf(fit);
 }
 
-// Back to the pool, not to the system: endCall decides what is kept.
+// Back to the pool, not to the system: endCall decides what is kept. The
+// block is zero-filled here, so the next call's mxCalloc has nothing to do.
 void mxFree(void* ptr)
 {
     for (Block* b = blocks; b != nullptr; b = b->next) {
         if (dataOf(b) == ptr) {
+            std::memset(ptr, 0, b->dirty);
+            b->dirty = 0;
             b->inUse = false;
             return;
         }
