@@ -8,7 +8,8 @@ function octave_bench(outdir)
 %   microseconds as a Markdown table, with the module over the floor, the
 %   minor page faults per module call (minor_faults, from getrusage), the
 %   m-code over the module and the step-by-step module over the module, and
-%   plots module, floor and m-code against n into outdir/octave_bench.png.
+%   plots the module over the floor and the m-code over the module against
+%   n into outdir/octave_bench.png.
 %   The probes and the step-by-step module are in build/bench-octave.
 if nargin < 1
     outdir = pwd;
@@ -55,26 +56,31 @@ for k = 1:size(rows, 1)
             us(r(5)), r(5) / r(4), r(6), us(r(7)), r(7) / r(5), r(8) / r(5));
 end
 
-figure('visible', 'off');
+figure('visible', 'off', 'position', [0, 0, 1000, 440]);
+ratios = {rows(:, 5) ./ rows(:, 4), rows(:, 7) ./ rows(:, 5)};
+labels = {'quasidir / floor', 'm-code two-loop / quasidir'};
 styles = {'s-', 'o-', 'd-'};
-for j = 1:numel(ms)
-    subplot(1, numel(ms), j);
-    pick = shapes(:, 2) == ms(j);
-    loglog(ns, 1e6 * rows(pick, 4), styles{1}, ns, 1e6 * rows(pick, 5), styles{2}, ...
-           ns, 1e6 * rows(pick, 7), styles{3});
-    set(gca, 'xtick', ns, 'xticklabel', ...
-        arrayfun(@(k) sprintf('10^{%d}', k), log10(ns), 'UniformOutput', false));
+for p = 1:2
+    subplot(1, 2, p);
+    hold on;
+    for j = 1:numel(ms)
+        pick = shapes(:, 2) == ms(j);
+        plot(ns, ratios{p}(pick), styles{j});
+    end
+    set(gca, 'xscale', 'log', 'xtick', ns, 'fontsize', 9, 'xticklabel', ...
+        arrayfun(@(k) sprintf('10^%d', k), log10(ns), 'UniformOutput', false));
+    if p == 2
+        set(gca, 'yscale', 'log');
+    end
     xlim([ns(1) / 2, ns(end) * 2]);
     xlabel('n (rows)');
-    if j == 1
-        ylabel('microseconds per call (median)');
-        legend({'floor', 'quasidir', 'm-code two-loop'}, 'location', 'northwest');
-    end
-    title(sprintf('m = %d', ms(j)));
+    ylabel(labels{p});
     grid on;
 end
+legend(arrayfun(@(m) sprintf('m = %d', m), ms, 'UniformOutput', false), 'location', 'northeast');
+legend('boxoff');
 png = fullfile(outdir, 'octave_bench.png');
-print(png, '-dpng', '-S1200,420');
+print(png, '-dpng', '-S1000,440');
 close;
 fprintf('\nplot: %s\n', png);
 end

@@ -23,10 +23,11 @@ namespace {
 // The scratch pool. Octave's own mxCalloc is malloc plus memset, and its
 // mxFree hands large blocks back to the kernel, so every call would
 // page-fault its scratch afresh. The pool keeps the blocks of the previous
-// call instead, and hands each one out again zero-filled.
+// call instead, and hands each one out again zero-filled. No process-wide
+// malloc setting is touched: the rest of Octave allocates as before.
 //
 // Zeroing happens in mxFree, right after the gateway's product wrote the
-// block, which is then still in cache.
+// block, so that what still fits in cache is zeroed there.
 //
 // What it holds between calls: only the blocks that the previous call
 // used, at most kHeldCap bytes of them; a block is reused only for a
@@ -159,13 +160,14 @@ void mexFunction(int nlhs, mxArray* plhs[], int nrhs, const mxArray* prhs[])
 void* mxCalloc(std::size_t n, std::size_t size)
 {
     if (size != 0 && n > (SIZE_MAX - kHeader) / size) {
-        mexErrMsgIdAndTxt("quasidir:outOfMemory", "%zu blocks of %zu bytes cannot be allocated.",
-                          n, size);
+        mexErrMsgIdAndTxt("quasidir:outOfMemory", "%zu blocks of %zu bytes cannot be allocated.", n,
+                          size);
     }
     const std::size_t bytes = n * size;
     Block* fit = nullptr;
     for (Block* b = blocks; b != nullptr; b = b->next) {
-        const bool fits = !b->inUse && b->capacity >= bytes && b->capacity - bytes <= bytes + kSlack;
+        const bool fits =
+            !b->inUse && b->capacity >= bytes && b->capacity - bytes <= bytes + kSlack;
         if (fits && (fit == nullptr || b->capacity < fit->capacity)) {
             fit = b;
         }

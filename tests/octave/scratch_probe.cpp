@@ -21,8 +21,7 @@ void mexFunction(int /*nlhs*/, mxArray* plhs[], int /*nrhs*/, const mxArray* prh
     for (int k = 0; k < 5; ++k) {
         for (std::size_t j = 0; j < sizes[k]; ++j) {
             if (blocks[k][j] != 0.0) {
-                mexErrMsgIdAndTxt("scratch_probe:notZero", "Block %d, element %zu is not 0.", k,
-                                  j);
+                mexErrMsgIdAndTxt("scratch_probe:notZero", "Block %d, element %zu is not 0.", k, j);
             }
             blocks[k][j] = 1.0;
         }
