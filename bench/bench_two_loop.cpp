@@ -74,9 +74,10 @@ void LatencyFloor(benchmark::State& state)
     }
 }
 
-// 2m sums of n dependent additions; each sum's first term waits for the
-// previous coefficient through a multiply (by rho), an update (x - y*a) and
-// a product, as Q_i waits for alpha[i].
+// 2m sums of n dependent additions from +0.0; each sum's first term waits
+// for the previous coefficient through a multiply (by rho), an update
+// (x - y*a) and a product, as Q_i waits for alpha[i]. Like the product's
+// calls, each call's chain waits for the previous call's.
 void ChainFloor(benchmark::State& state)
 {
     const long long n = state.range(0);
@@ -85,14 +86,15 @@ void ChainFloor(benchmark::State& state)
     double rho = 0.5;
     benchmark::DoNotOptimize(step);
     benchmark::DoNotOptimize(rho);
+    double coefficient = 0.0;
     for (auto _ : state) {
-        double coefficient = 0.0;
         for (long long i = 0; i < passes; ++i) {
             double sum = 0.0;
             if (n > 0) {
                 const double scaled = step * coefficient;
                 const double q = step - scaled;
-                sum = q * step;
+                const double t = q * step;
+                sum += t;
             }
             for (long long j = 1; j < n; ++j) {
                 sum += step;

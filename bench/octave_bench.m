@@ -1,15 +1,21 @@
 function octave_bench(outdir)
-% OCTAVE_BENCH  quasidir against the m-code two-loop and the step-by-step
-%   module, called from Octave, for m = 10 and n = 10^2 ... 10^6. Prints the
-%   median call for each, the ratios, and quasidir's fastest call, and plots
-%   the medians against n into outdir/octave_bench.png. The fastest and the
-%   median call differ mostly by what the host's allocator does with the
-%   scratch of each call.
+% OCTAVE_BENCH  quasidir called from Octave, against its floor and against
+%   the m-code two-loop, for m = 1, 10, 50 and n = 10 ... 10^6.
+%   The floor is what a call cannot avoid: an empty MEX call with the same
+%   four inputs that returns an n-by-1 double (empty_call), the core alone
+%   on scratch that stays warm, and memset of the scratch bytes in warm
+%   memory (both timed inside core_time). Prints the median call of each in
+%   microseconds as a Markdown table, with the module over the floor, the
+%   minor page faults per module call (minor_faults, from getrusage), the
+%   m-code over the module and the step-by-step module over the module, and
+%   plots the module over the floor and the m-code over the module against
+%   n into outdir/octave_bench.png.
+%   The probes and the step-by-step module are in build/bench-octave.
 if nargin < 1
     outdir = pwd;
 end
-% The benchmark uses the toolbox's private helpers: the m-code two-loop and
-% the demo's plot set-up.
+% The toolbox's private helpers: the m-code two-loop and the demo's plot
+% set-up. A handle made inside a private folder stays valid outside it.
 here = pwd();
 root = fileparts(which('lbfgs_minimize'));
 cd(fullfile(root, 'private'));
@@ -18,66 +24,119 @@ cd(fullfile(root, 'examples', 'private'));
 prepare = @prepare_plots;
 cd(here);
 prepare(outdir);
-warning('off', 'Octave:negative-data-log-axis');   % the bars' ends on log axes
-m = 10;
-ns = 10 .^ (2:6);
-names = {'quasidir', 'm-code', 'literal module'};
-times = zeros(numel(ns), 3);
-spread = zeros(numel(ns), 3, 2);    % fastest and slowest call
-best = zeros(numel(ns), 1);
-for k = 1:numel(ns)
-    n = ns(k);
-    [v, S, Y, gamma] = optimiser_pairs(n, m, 7);
-    [times(k, 1), spread(k, 1, 1), spread(k, 1, 2)] = timed(@() quasidir(v, S, Y, gamma));
-    [times(k, 2), spread(k, 2, 1), spread(k, 2, 2)] = timed(@() two_loop_mcode(v, S, Y, gamma));
-    [times(k, 3), spread(k, 3, 1), spread(k, 3, 2)] = timed(@() quasidir_literal(v, S, Y, gamma));
-    best(k) = spread(k, 1, 1);
-end
-v0 = zeros(0, 1);
-S0 = zeros(0, m);
-empty_call = timed(@() quasidir(v0, S0, S0, 1));
 
-fprintf('\nCalls from Octave, m = %d, median call in microseconds\n', m);
-fprintf('%9s %12s %12s %15s %14s %16s %17s\n', 'n', names{:}, 'm-code/quasi', ...
-        'literal/quasi', 'quasidir fastest');
-for k = 1:numel(ns)
-    fprintf('%9d %12.1f %12.1f %15.1f %14.2f %16.2f %17.1f\n', ns(k), 1e6 * times(k, :), ...
-            times(k, 2) / times(k, 1), times(k, 3) / times(k, 1), 1e6 * best(k));
+ms = [1 10 50];
+ns = 10 .^ (1:6);
+% Columns: empty call, core, memset, floor, module, faults per module call,
+% m-code, step-by-step module; seconds.
+rows = zeros(numel(ms) * numel(ns), 8);
+shapes = zeros(size(rows, 1), 2);
+row = 0;
+for m = ms
+    for n = ns
+        row = row + 1;
+        [v, S, Y, gamma] = optimiser_pairs(n, m, 7);
+        [core, zeroing] = core_time(v, S, Y, gamma);
+        calls = {@() empty_call(v, S, Y, gamma), @() quasidir(v, S, Y, gamma), ...
+                 @() two_loop_mcode(v, S, Y, gamma), @() quasidir_literal(v, S, Y, gamma)};
+        [t, faults] = interleaved(calls, 2);
+        rows(row, :) = [t(1), core, zeroing, t(1) + core + zeroing, t(2), faults, t(3), t(4)];
+        shapes(row, :) = [n, m];
+    end
 end
-fprintf('a call with n = 0 (host overhead alone): %.1f microseconds\n', 1e6 * empty_call);
 
-figure('visible', 'off');
-hold on;
-styles = {'o-', 's-', 'd-'};
-for r = 1:3
-    % The median, with a bar from the fastest to the slowest call.
-    errorbar(ns, 1e6 * times(:, r), 1e6 * (times(:, r) - spread(:, r, 1)), ...
-             1e6 * (spread(:, r, 2) - times(:, r)), styles{r});
+fprintf('\nCalls from Octave, median call in microseconds\n\n');
+fprintf(['| n | m | empty call | core | memset | floor | module | module/floor | ', ...
+         'faults/call | m-code | m-code/module | literal/module |\n']);
+fprintf('|---:|---:|---:|---:|---:|---:|---:|---:|---:|---:|---:|---:|\n');
+for k = 1:size(rows, 1)
+    r = rows(k, :);
+    fprintf('| %s | %d | %s | %s | %s | %s | %s | %.2f | %.1f | %s | %.1f | %.2f |\n', ...
+            grouped(shapes(k, 1)), shapes(k, 2), us(r(1)), us(r(2)), us(r(3)), us(r(4)), ...
+            us(r(5)), r(5) / r(4), r(6), us(r(7)), r(7) / r(5), r(8) / r(5));
 end
-set(gca, 'xscale', 'log', 'yscale', 'log', 'xtick', ns, ...
-    'xticklabel', arrayfun(@(k) sprintf('10^{%d}', k), log10(ns), 'UniformOutput', false));
-xlim([ns(1) / 2, ns(end) * 2]);
-xlabel('n (rows)');
-ylabel('microseconds per call (median; bars: fastest to slowest)');
-legend(names, 'location', 'northwest');
-title(sprintf('H*v from Octave, m = %d', m));
-grid on;
+
+figure('visible', 'off', 'position', [0, 0, 1000, 440]);
+ratios = {rows(:, 5) ./ rows(:, 4), rows(:, 7) ./ rows(:, 5)};
+labels = {'quasidir / floor', 'm-code two-loop / quasidir'};
+styles = {'s-', 'o-', 'd-'};
+for p = 1:2
+    subplot(1, 2, p);
+    hold on;
+    for j = 1:numel(ms)
+        pick = shapes(:, 2) == ms(j);
+        plot(ns, ratios{p}(pick), styles{j});
+    end
+    set(gca, 'xscale', 'log', 'xtick', ns, 'fontsize', 9, 'xticklabel', ...
+        arrayfun(@(k) sprintf('10^%d', k), log10(ns), 'UniformOutput', false));
+    if p == 2
+        set(gca, 'yscale', 'log');
+    end
+    xlim([ns(1) / 2, ns(end) * 2]);
+    xlabel('n (rows)');
+    ylabel(labels{p});
+    grid on;
+end
+legend(arrayfun(@(m) sprintf('m = %d', m), ms, 'UniformOutput', false), 'location', 'northeast');
+legend('boxoff');
 png = fullfile(outdir, 'octave_bench.png');
-print(png, '-dpng');
+print(png, '-dpng', '-S1000,440');
 close;
-fprintf('plot: %s\n', png);
+fprintf('\nplot: %s\n', png);
 end
 
-function [typical, fastest, slowest] = timed(f)
-% The median, the fastest and the slowest of calls repeated for at least
-% 0.3 s and 7 calls.
-elapsed = [];
-while sum(elapsed) < 0.3 || numel(elapsed) < 7
-    started = tic;
-    f();
-    elapsed(end + 1) = toc(started); %#ok<AGROW>
+function [typical, faults] = interleaved(calls, counted)
+% The median seconds per call of each function in calls, in steady state:
+% the functions take turns in rounds, after a warm-up round, and each turn
+% is an untimed call and then a timed batch of calls of at least about
+% 2 ms, so that no function pays for the caches another one left.
+% faults: the median minor page faults per call of calls{counted}.
+calls{counted}();
+started = tic;
+calls{counted}();
+batch = max(1, ceil(2e-3 / toc(started)));
+rounds = 7;
+per = zeros(rounds, numel(calls));
+faulted = zeros(rounds, 1);
+for r = 0:rounds
+    for j = 1:numel(calls)
+        f = calls{j};
+        f();
+        before = minor_faults();
+        started = tic;
+        for k = 1:batch
+            f();
+        end
+        elapsed = toc(started);
+        after = minor_faults();
+        if r > 0
+            per(r, j) = elapsed / batch;
+            if j == counted
+                faulted(r) = (after - before) / batch;
+            end
+        end
+    end
 end
-typical = median(elapsed);
-fastest = min(elapsed);
-slowest = max(elapsed);
+typical = median(per, 1);
+faults = median(faulted);
+end
+
+function s = us(seconds)
+% Microseconds, with three significant digits or more.
+x = 1e6 * seconds;
+if x < 10
+    s = sprintf('%.2f', x);
+elseif x < 100
+    s = sprintf('%.1f', x);
+else
+    s = grouped(round(x));
+end
+end
+
+function s = grouped(x)
+% An integer with thousands separators.
+s = sprintf('%d', x);
+for k = numel(s) - 3:-3:1
+    s = [s(1:k), ',', s(k + 1:end)];
+end
 end

@@ -61,11 +61,12 @@ constexpr int kTinyRows = 16;
 // In the backward passes the inner product that the next pass waits for
 // comes first, so the processor issues it ahead of rho's.
 //
-// With kRhoFirst, every rho is formed in a pass of its own before the
-// recursion, the same sums in the same order: at tiny n this takes the
-// divides off the chain that links one pair to the next. The coefficient
-// that the next pass needs is carried in a register, not read back.
-template <bool kRhoFirst>
+// With kSkewed, each backward pass sums rho one pair further ahead than it
+// sums alpha, the same sums in the same order: at tiny n this takes the
+// divides off the chain that links one pair to the next, without a pass of
+// their own. The coefficient that the next pass needs is carried in a
+// register, not read back.
+template <bool kSkewed>
 QUASIDIR_NOINLINE void product(int n, int m, const double* v, const double* S, const double* Y,
                                double gamma, double* rho, double* alpha, double* beta, double* Q,
                                double* R, double* out)
@@ -84,20 +85,6 @@ QUASIDIR_NOINLINE void product(int n, int m, const double* v, const double* S, c
         return;
     }
 
-    if (kRhoFirst) {
-        QUASIDIR_SCALAR_LOOP
-        for (std::ptrdiff_t i = 0; i < m; ++i) {
-            const double* Si = S + i * N;
-            const double* Yi = Y + i * N;
-            double ys = 0.0;
-            for (std::ptrdiff_t j = 0; j < N; ++j) {
-                const double p = Yi[j] * Si[j];
-                ys += p;
-            }
-            rho[i] = 1.0 / ys;
-        }
-    }
-
     // Steps 1 and 2 for the newest pair: Q_m = v, with Y_{m-1} . S_{m-1} and
     // Q_m . S_{m-1}.
     double a;
@@ -105,8 +92,13 @@ QUASIDIR_NOINLINE void product(int n, int m, const double* v, const double* S, c
         const std::ptrdiff_t k = m - 1;
         const double* Sk = S + k * N;
         const double* Yk = Y + k * N;
+        // Skewed: rho of the next pair too (of this one again when m = 1).
+        const std::ptrdiff_t k2 = k >= 1 ? k - 1 : k;
+        const double* Sk2 = S + k2 * N;
+        const double* Yk2 = Y + k2 * N;
         double* Qm = Q + (k + 1) * N;
         double ys = 0.0;
+        double ys2 = 0.0;
         double qs = 0.0;
         for (std::ptrdiff_t j = 0; j < N; ++j) {
             ahead(v, j, N);
@@ -116,12 +108,17 @@ QUASIDIR_NOINLINE void product(int n, int m, const double* v, const double* S, c
             Qm[j] = q;
             const double t = q * Sk[j];
             qs += t;
-            if (!kRhoFirst) {
-                const double p = Yk[j] * Sk[j];
-                ys += p;
+            const double p = Yk[j] * Sk[j];
+            ys += p;
+            if (kSkewed) {
+                const double p2 = Yk2[j] * Sk2[j];
+                ys2 += p2;
             }
         }
-        const double r = kRhoFirst ? rho[k] : 1.0 / ys;
+        if (kSkewed) {
+            rho[k2] = 1.0 / ys2;
+        }
+        const double r = 1.0 / ys;
         rho[k] = r;
         a = qs * r;
         alpha[k] = a;
@@ -135,26 +132,32 @@ QUASIDIR_NOINLINE void product(int n, int m, const double* v, const double* S, c
         const double* Qn = Q + (i + 1) * N;
         double* Qi = Q + i * N;
         const double* Sp = S + (i - 1) * N;
-        const double* Yp = Y + (i - 1) * N;
+        // rho's pair: i-1, or skewed i-2 (none left when i = 1: i-1 again,
+        // summed for nothing).
+        const std::ptrdiff_t ir = kSkewed && i >= 2 ? i - 2 : i - 1;
+        const double* Sr = S + ir * N;
+        const double* Yr = Y + ir * N;
         double ys = 0.0;
         double qs = 0.0;
         for (std::ptrdiff_t j = 0; j < N; ++j) {
             ahead(Yi, j, N);
             ahead(Qn, j, N);
             ahead(Sp, j, N);
-            ahead(Yp, j, N);
+            ahead(Yr, j, N);
             const double u = Yi[j] * a;
             const double q = Qn[j] - u;
             Qi[j] = q;
             const double t = q * Sp[j];
             qs += t;
-            if (!kRhoFirst) {
-                const double p = Yp[j] * Sp[j];
-                ys += p;
-            }
+            const double p = Yr[j] * Sr[j];
+            ys += p;
         }
-        const double r = kRhoFirst ? rho[i - 1] : 1.0 / ys;
-        rho[i - 1] = r;
+        if (!kSkewed) {
+            rho[i - 1] = 1.0 / ys;
+        } else if (i >= 2) {
+            rho[i - 2] = 1.0 / ys;
+        }
+        const double r = rho[i - 1];
         a = qs * r;
         alpha[i - 1] = a;
     }

@@ -1,11 +1,209 @@
-// The 32-bit-dimension host functions of mex_host.h, on GNU Octave's MEX
-// API. Octave provides the other declared functions itself, with the same
-// names and ABI. This is the only file that sees Octave's header.
+// The Octave module's side of mex_host.h: the 32-bit-dimension host
+// functions, the scratch pool behind mxCalloc and mxFree, and the export.
+// Octave provides the other declared functions itself, with the same names
+// and ABI. This is the only file that sees Octave's header.
+//
+// In an Octave module the gateway's entry is compiled under another name,
+// quasidirGatewayEntry (a definition on the compiler's command line, see
+// quasidir_octave_module), so that mexFunction here is the export Octave
+// calls and can bracket every call of the gateway.
+#undef mexFunction
 #include <mex.h>
 
 #include <climits>
+#include <cstddef>
+#include <cstdint>
+#include <cstdlib>
+#include <cstring>
+
+extern "C" void quasidirGatewayEntry(int nlhs, mxArray* plhs[], int nrhs, const mxArray* prhs[]);
+
+namespace {
+
+// The scratch pool. Octave's own mxCalloc is malloc plus memset, and its
+// mxFree hands large blocks back to the kernel, so every call would
+// page-fault its scratch afresh. The pool keeps the blocks of the previous
+// call instead, and hands each one out again zero-filled. No process-wide
+// malloc setting is touched: the rest of Octave allocates as before.
+//
+// Zeroing happens in mxFree, right after the gateway's product wrote the
+// block, so that what still fits in cache is zeroed there.
+//
+// What it holds between calls: only the blocks that the previous call
+// used, at most kHeldCap bytes of them; a block is reused only for a
+// request of at least half its size, so a small call after a large one
+// gives the large blocks back. Everything goes back when the module is
+// cleared. The blocks come from malloc, not from Octave's mxMalloc, whose
+// memory Octave frees at the end of every call.
+//
+// This is the module's only state. Octave calls a MEX function on one
+// thread, the interpreter's, so it needs no lock.
+//
+// The cap is 1 GiB, above the scratch of n = 10^6 with m = 50 (816 MB); a
+// test module builds the adapter with a smaller one.
+#ifndef QUASIDIR_SCRATCH_CAP
+#define QUASIDIR_SCRATCH_CAP (std::size_t{1} << 30)
+#endif
+constexpr std::size_t kHeldCap = QUASIDIR_SCRATCH_CAP;
+
+// Reuse a free block only if it is at most this much larger than twice
+// the request: small blocks (rho, alpha, beta) still share any free one.
+constexpr std::size_t kSlack = 4096;
+
+// Each block starts with its header; the caller's data follows, 16-byte
+// aligned as malloc's own.
+struct Block {
+    Block* next;
+    std::size_t capacity;  // bytes of data after the header
+    std::size_t dirty;     // leading bytes that may not be zero; the rest are 0
+    bool inUse;
+    bool usedThisCall;
+};
+constexpr std::size_t kHeader = 32;
+static_assert(sizeof(Block) <= kHeader, "the header fits in front of the data");
+
+Block* blocks = nullptr;
+bool exitHandlerSet = false;
+
+// Copies of 32-bit dimension vectors for the current call, reused from one
+// call to the next; a vector longer than kMaxDims, or more copies than
+// kCopies in one call, falls back to Octave's mxMalloc.
+constexpr int kMaxDims = 32;
+constexpr int kCopies = 4;
+int dimsCopy[kCopies][kMaxDims];
+int copiesTaken = 0;
+
+void* dataOf(Block* b)
+{
+    return reinterpret_cast<char*>(b) + kHeader;
+}
+
+template <typename Release>
+void releaseBlocks(Release release)
+{
+    Block** link = &blocks;
+    while (*link != nullptr) {
+        Block* b = *link;
+        if (release(*b)) {
+            *link = b->next;
+            std::free(b);
+        } else {
+            link = &b->next;
+        }
+    }
+}
+
+void releaseAll()
+{
+    releaseBlocks([](const Block&) { return true; });
+    exitHandlerSet = false;
+}
+
+void beginCall()
+{
+    if (!exitHandlerSet) {
+        // Called when the module is cleared or Octave exits.
+        mexAtExit(releaseAll);
+        exitHandlerSet = true;
+    }
+    copiesTaken = 0;
+}
+
+// Runs however the call ends, so a block that an error left in use is free
+// again for the next call.
+void endCall()
+{
+    releaseBlocks([](const Block& b) { return !b.usedThisCall; });
+    std::size_t held = 0;
+    for (const Block* b = blocks; b != nullptr; b = b->next) {
+        held += b->capacity;
+    }
+    // Over the cap, the largest blocks go first.
+    while (held > kHeldCap) {
+        Block** largest = &blocks;
+        for (Block** link = &blocks; *link != nullptr; link = &(*link)->next) {
+            largest = (*link)->capacity > (*largest)->capacity ? link : largest;
+        }
+        Block* b = *largest;
+        held -= b->capacity;
+        *largest = b->next;
+        std::free(b);
+    }
+    for (Block* b = blocks; b != nullptr; b = b->next) {
+        b->inUse = false;
+        b->usedThisCall = false;
+    }
+}
+
+struct CallScope {
+    CallScope() { beginCall(); }
+    ~CallScope() { endCall(); }
+    CallScope(const CallScope&) = delete;
+    CallScope& operator=(const CallScope&) = delete;
+};
+
+}  // namespace
 
 extern "C" {
+
+void mexFunction(int nlhs, mxArray* plhs[], int nrhs, const mxArray* prhs[])
+{
+    // mexErrMsgIdAndTxt does not return: Octave unwinds through the
+    // gateway, and the scope gives its blocks back to the pool.
+    const CallScope scope;
+    quasidirGatewayEntry(nlhs, plhs, nrhs, prhs);
+}
+
+// Zero-filled, as mxCalloc promises: a new block by calloc, a reused one
+// by the mxFree that gave it back (or here, if an error kept it from
+// mxFree).
+void* mxCalloc(std::size_t n, std::size_t size)
+{
+    if (size != 0 && n > (SIZE_MAX - kHeader) / size) {
+        mexErrMsgIdAndTxt("quasidir:outOfMemory", "%zu blocks of %zu bytes cannot be allocated.", n,
+                          size);
+    }
+    const std::size_t bytes = n * size;
+    Block* fit = nullptr;
+    for (Block* b = blocks; b != nullptr; b = b->next) {
+        const bool fits =
+            !b->inUse && b->capacity >= bytes && b->capacity - bytes <= bytes + kSlack;
+        if (fits && (fit == nullptr || b->capacity < fit->capacity)) {
+            fit = b;
+        }
+    }
+    if (fit != nullptr) {
+        // Only after an error: mxFree leaves a block zero-filled.
+        std::memset(dataOf(fit), 0, fit->dirty < bytes ? fit->dirty : bytes);
+    } else {
+        fit = static_cast<Block*>(std::calloc(1, kHeader + bytes));
+        if (fit == nullptr) {
+            mexErrMsgIdAndTxt("quasidir:outOfMemory", "%zu bytes of scratch cannot be allocated.",
+                              bytes);
+        }
+        fit->capacity = bytes;
+        fit->next = blocks;
+        blocks = fit;
+    }
+    fit->dirty = fit->dirty > bytes ? fit->dirty : bytes;
+    fit->inUse = true;
+    fit->usedThisCall = true;
+    return dataOf(fit);
+}
+
+// Back to the pool, not to the system: endCall decides what is kept. The
+// block is zero-filled here, so the next call's mxCalloc has nothing to do.
+void mxFree(void* ptr)
+{
+    for (Block* b = blocks; b != nullptr; b = b->next) {
+        if (dataOf(b) == ptr) {
+            std::memset(ptr, 0, b->dirty);
+            b->dirty = 0;
+            b->inUse = false;
+            return;
+        }
+    }
+}
 
 // Octave's dimensions are 64-bit. One that does not fit in an int is
 // refused, never truncated: a truncated size would make the gateway read
@@ -21,7 +219,12 @@ const int* mxGetDimensions_700(const mxArray* pa)
                               static_cast<int>(k + 1), static_cast<long long>(dims[k]));
         }
     }
-    int* out = static_cast<int*>(mxMalloc(static_cast<size_t>(ndim) * sizeof(int)));
+    int* out = nullptr;
+    if (ndim <= static_cast<mwSize>(kMaxDims) && copiesTaken < kCopies) {
+        out = dimsCopy[copiesTaken++];
+    } else {
+        out = static_cast<int*>(mxMalloc(static_cast<size_t>(ndim) * sizeof(int)));
+    }
     for (mwSize k = 0; k < ndim; ++k) {
         out[k] = static_cast<int>(dims[k]);
     }
@@ -32,7 +235,6 @@ const int* mxGetDimensions_700(const mxArray* pa)
 // hold is refused, never cut down.
 mxArray* mxCreateNumericArray_700(int ndim, const int* dims, mxClassID classid, mxComplexity flag)
 {
-    constexpr int kMaxDims = 32;
     if (ndim < 0 || ndim > kMaxDims) {
         mexErrMsgIdAndTxt("quasidir:tooManyDimensions",
                           "An array of %d dimensions was requested; at most %d are supported.",

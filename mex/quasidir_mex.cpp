@@ -11,8 +11,9 @@ const char* const kInputName[4] = {"v", "S", "Y", "gamma"};
 
 // A wrong call must end in a MATLAB error, never in a read past an input,
 // so every argument is checked before any data pointer is taken or any
-// memory is obtained. mexErrMsgIdAndTxt does not return.
-void checkInputs(int nrhs, const mxArray* prhs[])
+// memory is obtained. mexErrMsgIdAndTxt does not return. Gives S's
+// dimension vector, from which the call takes n and m.
+const int* checkInputs(int nrhs, const mxArray* prhs[])
 {
     if (nrhs < 4) {
         mexErrMsgIdAndTxt("quasidir:notEnoughInputs",
@@ -48,13 +49,14 @@ void checkInputs(int nrhs, const mxArray* prhs[])
         mexErrMsgIdAndTxt("quasidir:tooFewElements",
                           "Input 4 (gamma) must have at least 1 element when n > 0; it is empty.");
     }
+    return dims;
 }
 
 }  // namespace
 
 void mexFunction(int /*nlhs*/, mxArray* plhs[], int nrhs, const mxArray* prhs[])
 {
-    checkInputs(nrhs, prhs);
+    const int* dims = checkInputs(nrhs, prhs);
 
     // 1. The data of v, S, Y and gamma, used in place.
     const double* v = mxGetPr(prhs[0]);
@@ -62,9 +64,10 @@ void mexFunction(int /*nlhs*/, mxArray* plhs[], int nrhs, const mxArray* prhs[])
     const double* Y = mxGetPr(prhs[2]);
     const double* G = mxGetPr(prhs[3]);
 
-    // 2. n rows and m pairs, from S's dimension vector.
-    const int n = mxGetDimensions_700(prhs[1])[0];
-    const int m = mxGetDimensions_700(prhs[1])[1];
+    // 2. n rows and m pairs, from S's dimension vector, taken once by the
+    // checks: each call of mxGetDimensions_700 may be a copy in the host.
+    const int n = dims[0];
+    const int m = dims[1];
 
     // 3. Zero-filled scratch. n*(m+1) fits in an int (checked above), but
     // m+1 alone may not when n is 0, so the count is formed in 64 bits.
@@ -78,8 +81,8 @@ void mexFunction(int /*nlhs*/, mxArray* plhs[], int nrhs, const mxArray* prhs[])
     double* R = static_cast<double*>(mxCalloc(cols, sizeof(double)));
 
     // 4. The n-by-1 result goes to slot 0 before anything is computed.
-    const int dims[2] = {n, 1};
-    plhs[0] = mxCreateNumericArray_700(2, dims, mxDOUBLE_CLASS, mxREAL);
+    const int outDims[2] = {n, 1};
+    plhs[0] = mxCreateNumericArray_700(2, outDims, mxDOUBLE_CLASS, mxREAL);
     double* out = mxGetPr(plhs[0]);
 
     // 5. With no rows gamma is never used and may be empty, so it is read

@@ -57,7 +57,8 @@ TEST(CallSequence, FollowsTheEntryPointStepsAndGivesEveryBlockBack)
     const Outcome o = host.call(1, columnCall(host, in));
     ASSERT_FALSE(o.failed) << o.error.message;
     const std::vector<std::string> expected = {
-        // The checks: types, S's size, element counts. No data is touched.
+        // The checks: types, S's size (n and m for step 2), element counts.
+        // No data is touched.
         "mxIsDouble v", "mxIsComplex v", "mxIsSparse v",              //
         "mxIsDouble S", "mxIsComplex S", "mxIsSparse S",              //
         "mxIsDouble Y", "mxIsComplex Y", "mxIsSparse Y",              //
@@ -67,8 +68,6 @@ TEST(CallSequence, FollowsTheEntryPointStepsAndGivesEveryBlockBack)
         "mxGetNumberOfElements Y", "mxGetNumberOfElements gamma",
         // 1. data of inputs 0..3
         "mxGetPr v", "mxGetPr S", "mxGetPr Y", "mxGetPr gamma",
-        // 2. n and m
-        "mxGetDimensions_700 S", "mxGetDimensions_700 S",
         // 3. rho, alpha, beta (m), Q, R (n*(m+1)), 8-byte elements
         "mxCalloc 2 8", "mxCalloc 2 8", "mxCalloc 2 8", "mxCalloc 9 8", "mxCalloc 9 8",
         // 4. the n-by-1 real double result

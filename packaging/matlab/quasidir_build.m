@@ -17,7 +17,7 @@ function quasidir_build()
 %   32-bit dimension functions (mxGetDimensions_700,
 %   mxCreateNumericArray_700) by name. In GNU Octave it adds
 %   src/octave_adapter.cpp, which provides those two functions on Octave's
-%   own API. The sources include no MATLAB header, and they refuse to
+%   own API, and scratch memory that stays warm between calls. The sources include no MATLAB header, and they refuse to
 %   compile with -ffast-math or /fp:fast, which would change the bits.
 %
 %   Example:
@@ -39,7 +39,14 @@ if exist('OCTAVE_VERSION', 'builtin') ~= 0
     mkdir(work);
     back = cd(work);
     cleanup = onCleanup(@() restore(back, work, old_flags));
-    mex('-o', fullfile(here, 'quasidir'), ['-I' src], sources{:}, ...
+    % The gateway's entry under another name: the adapter's mexFunction
+    % brackets each call. On ELF systems the module exports mexFunction
+    % alone, so that its mxCalloc and mxFree calls reach the adapter's own.
+    flags = {'-DmexFunction=quasidirGatewayEntry'};
+    if isunix() && ~ismac()
+        flags{end + 1} = ['-Wl,--version-script=' fullfile(src, 'octave_exports.map')];
+    end
+    mex('-o', fullfile(here, 'quasidir'), ['-I' src], flags{:}, sources{:}, ...
         fullfile(src, 'octave_adapter.cpp'));
 else
     if is_msvc()

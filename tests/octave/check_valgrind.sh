@@ -1,15 +1,23 @@
 #!/usr/bin/env bash
-# A few Octave calls of the module under valgrind's memcheck. Octave itself
-# is not clean under memcheck, so only errors with a frame in the module
-# count: a heap overrun in the adapter shows here, not in the results.
-# Usage: check_valgrind.sh <valgrind> <octave-run> <module dir>
+# Octave calls of the module under valgrind's memcheck, with a full leak
+# check. Octave itself is not clean under memcheck, so only records with a
+# frame in the module count: a heap overrun in the adapter, or a block the
+# module takes and never gives back (a dimension copy per call, scratch
+# lost on an error or kept after the module is cleared), shows here, not in
+# the results. Everything is cleared before Octave exits, so that even a
+# block still reachable then is the module's fault; memcheck keeps the
+# module's symbols after it is unloaded.
+# Usage: check_valgrind.sh <valgrind> <octave-run> <module dir> <scratch_probe dir>
 set -euo pipefail
 valgrind=$1
 octave_run=$2
 module_dir=$3
+probe_dir=$4
 log=$PWD/octave_valgrind.log
-OCTAVE="$valgrind --tool=memcheck --error-limit=no --log-file=$log $(command -v octave-cli)" \
-    "$octave_run" "addpath ('$module_dir');
+OCTAVE="$valgrind --tool=memcheck --error-limit=no --leak-check=full --show-leak-kinds=all \
+    --keep-debuginfo=yes \
+    --log-file=$log $(command -v octave-cli)" \
+    "$octave_run" "addpath ('$module_dir', '$probe_dir');
       r = quasidir ([1; 2], [1; 0], [2; 1], 0.5);
       assert (r, [0.125; 0.75]);
       for n = [1 7 100]
@@ -17,13 +25,19 @@ OCTAVE="$valgrind --tool=memcheck --error-limit=no --log-file=$log $(command -v 
         quasidir (ones (n, 1), zeros (n, 2, 2), S, 1);
       end
       try, quasidir (1, single (1), 1, 1); catch, end
-      try, quasidir (1, ones (2, 2), 1, 1); catch, end"
+      try, quasidir (1, ones (2, 2), 1, 1); catch, end
+      for k = 1:3
+        try, scratch_probe (100, 3, 1); catch, end
+      end
+      scratch_probe (100, 3, 0);
+      clear all"
 # memcheck separates its records with an empty "==pid== " line; a record
-# that names the module in one of its frames is the module's.
-module_errors=$(awk 'BEGIN { RS = "==[0-9]+== \n" } /quasidir\.mex|octave_adapter|quasidir_mex/' "$log")
+# that names a module (quasidir.mex, scratch_probe.mex) in one of its frames
+# is the module's.
+module_errors=$(awk 'BEGIN { RS = "==[0-9]+== \n" } /\.mex\)|octave_adapter|quasidir_mex/' "$log")
 if [ -n "$module_errors" ]; then
-    echo "FAILED: memcheck errors in the module"
+    echo "FAILED: memcheck errors or leaks in the module"
     echo "$module_errors"
     exit 1
 fi
-echo "memcheck: no error with a frame in the module"
+echo "memcheck: no error or leak with a frame in the module"

@@ -1,0 +1,66 @@
+## Octave tests of the scratch that the Octave module keeps between calls:
+## nothing is lost when a call fails with its scratch taken, every block is
+## handed out zero-filled, what is held is bounded, and everything goes back
+## when the module is cleared. Memory is read as the process's resident
+## set: the probe writes its blocks, so a lost one shows, and the blocks
+## that must go back are 48 MiB or more, which glibc maps apart from its
+## heap and unmaps when they are freed.
+##
+## Run with: test ("test_scratch_pool.m") with build/octave, testing/ and
+## build/tests/scratch_probe (scratch_probe.mex, pool cap 64 MiB) on the path.
+function test_scratch_pool ()
+endfunction
+
+%!function kb = resident_kb ()
+%!  kb = sscanf (fileread ("/proc/self/statm"), "%d", 2)(2) * 4;
+%!endfunction
+
+%!test  # errors with the scratch taken lose no block; each call finds its blocks zero-filled
+%! clear scratch_probe
+%! count = 2^21;   # 16 MiB, written by every call; two stay under the cap
+%! scratch_probe (count, 10, 0);
+%! before = resident_kb ();
+%! for k = 1:40   # a lost pair of blocks per call would be 1.25 GiB
+%!   try
+%!     scratch_probe (count, 10, 1);
+%!     error ("scratch_probe did not fail");
+%!   catch err
+%!     assert (err.identifier, "scratch_probe:afterScratch");
+%!   end_try_catch
+%! endfor
+%! assert (resident_kb () - before < 16 * 1024);
+%! ## and the next call is still warm: cold blocks would fault 8192 pages
+%! faults = getrusage ().minflt;
+%! assert (scratch_probe (count, 10, 0), 1);
+%! assert (getrusage ().minflt - faults < 200);
+
+%!test  # the pool keeps no more than its cap: one of two 48 MiB blocks goes back
+%! clear scratch_probe
+%! before = resident_kb ();
+%! scratch_probe (6 * 2^20, 1, 0);
+%! assert (resident_kb () - before < 64 * 1024);
+%! assert (resident_kb () - before > 40 * 1024);
+
+%!shared v, S, Y, gamma, r
+%! [v, S, Y, gamma] = optimiser_pairs (2^22, 1, 9);   # Q and R: 64 MiB each
+%! r = quasidir (v, S, Y, gamma);
+
+%!test  # a small call after a large one gives the large blocks back
+%! quasidir (v, S, Y, gamma);
+%! large = resident_kb ();
+%! quasidir (v(1:10), S(1:10, :), Y(1:10, :), gamma);
+%! assert (large - resident_kb () > 120 * 1024);
+
+%!test  # clear quasidir gives everything back, and the module loads again
+%! quasidir (v, S, Y, gamma);
+%! held = resident_kb ();
+%! clear quasidir
+%! assert (held - resident_kb () > 120 * 1024);
+%! assert (typecast (quasidir (v, S, Y, gamma), "uint64"), typecast (r, "uint64"));
+
+%!test  # and so does clear functions, which clears this file's functions too
+%! resident = @() sscanf (fileread ("/proc/self/statm"), "%d", 2)(2) * 4;
+%! quasidir (v, S, Y, gamma);
+%! held = resident ();
+%! clear functions
+%! assert (held - resident () > 120 * 1024);
