@@ -60,6 +60,6 @@ function compare_fminunc (folder)
 endfunction
 
 function [evals, ok] = row (p, solver, evals, f, flag, seconds)
-  ok = f - p.fstar <= 1e-8 * max (1, abs (p.fstar));
+  ok = solved (p, f);
   printf ("| %s | %s | %d | %.2e | %d | %.3f |\n", p.name, solver, evals, f - p.fstar, flag, seconds);
 endfunction

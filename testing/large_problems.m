@@ -8,7 +8,7 @@ function problems = large_problems ()
   ## Newton's method (Woodbury's identity when features outnumber samples)
   ## or from a QR factorisation.
   p = @(name, fun, x0, fstar, kind, data) struct ("name", name, "fun", fun, "x0", x0, ...
-      "fstar", fstar, "xstar", [], "ftol", 1e-8 * max (1, abs (fstar)), "kind", kind, "data", data);
+      "fstar", fstar, "xstar", [], "kind", kind, "data", data);
   n = 100000;
   mgh = mgh_problems ();    # its Rosenbrock takes any even n
   problems = p("Rosenbrock, n = 100000", mgh(1).fun, repmat ([-1.2; 1], n / 2, 1), 0, ...

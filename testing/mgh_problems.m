@@ -1,23 +1,23 @@
 function problems = mgh_problems ()
   ## Unconstrained test problems with known minima, from the Moré, Garbow
   ## and Hillstrom collection, plus an ill-conditioned quadratic: a struct
-  ## array with name, fun ([f, g] = fun(x)), x0, fstar, xstar (empty when
-  ## the minimiser is not unique) and ftol, the tolerance on f - fstar that
-  ## a solver must reach (the trigonometric function's is the published local
-  ## minimum for n = 10, to its six digits). The Octave tests and the comparison with fminunc
-  ## both use it.
-  p = @(name, fun, x0, fstar, xstar, ftol) ...
-      struct ("name", name, "fun", fun, "x0", x0, "fstar", fstar, "xstar", xstar, "ftol", ftol);
+  ## array with name, fun ([f, g] = fun(x)), x0, fstar and xstar (empty when
+  ## the minimiser is not unique; the trigonometric function's fstar is the
+  ## published local minimum for n = 10, to its six digits). solved () says
+  ## when a run has reached fstar. The Octave tests and the benchmark both
+  ## use it.
+  p = @(name, fun, x0, fstar, xstar) ...
+      struct ("name", name, "fun", fun, "x0", x0, "fstar", fstar, "xstar", xstar);
   problems = [
-    p("Rosenbrock, n = 2", @rosenbrock, [-1.2; 1], 0, [1; 1], 1e-12)
-    p("Rosenbrock, n = 1000", @rosenbrock, repmat ([-1.2; 1], 500, 1), 0, ones (1000, 1), 1e-10)
-    p("Powell singular, n = 100", @powell, repmat ([3; -1; 0; 1], 25, 1), 0, zeros (100, 1), 1e-8)
-    p("Beale", @beale, [1; 1], 0, [3; 0.5], 1e-12)
-    p("Wood", @wood, [-3; -1; -3; -1], 0, [1; 1; 1; 1], 1e-12)
-    p("Trigonometric, n = 10", @trigonometric, ones (10, 1) / 10, 2.79506e-5, [], 1e-9)
-    p("Quadratic, cond = 1e4, n = 100", @quadratic, ones (100, 1), 0, zeros (100, 1), 1e-10)
-    p("Helical valley", @helical, [-1; 0; 0], 0, [1; 0; 0], 1e-12)
-    p("Brown badly scaled", @brown, [1; 1], 0, [1e6; 2e-6], 1e-10)
+    p("Rosenbrock, n = 2", @rosenbrock, [-1.2; 1], 0, [1; 1])
+    p("Rosenbrock, n = 1000", @rosenbrock, repmat ([-1.2; 1], 500, 1), 0, ones (1000, 1))
+    p("Powell singular, n = 100", @powell, repmat ([3; -1; 0; 1], 25, 1), 0, zeros (100, 1))
+    p("Beale", @beale, [1; 1], 0, [3; 0.5])
+    p("Wood", @wood, [-3; -1; -3; -1], 0, [1; 1; 1; 1])
+    p("Trigonometric, n = 10", @trigonometric, ones (10, 1) / 10, 2.79506e-5, [])
+    p("Quadratic, cond = 1e4, n = 100", @quadratic, ones (100, 1), 0, zeros (100, 1))
+    p("Helical valley", @helical, [-1; 0; 0], 0, [1; 0; 0])
+    p("Brown badly scaled", @brown, [1; 1], 0, [1e6; 2e-6])
   ];
 endfunction
 

@@ -9,7 +9,7 @@ endfunction
 %! for p = mgh_problems ()'
 %!   [x, f, flag, out] = lbfgs_minimize (p.fun, p.x0, "Display", "off");
 %!   assert (flag > 0, p.name);
-%!   assert (f - p.fstar <= 1e-8 * max (1, abs (p.fstar)), "%s: f - f* = %g", p.name, f - p.fstar);
+%!   assert (solved (p, f), "%s: f - f* = %g", p.name, f - p.fstar);
 %! endfor
 
 %!function [f, g] = traced (fun, x)
