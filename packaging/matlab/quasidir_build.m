@@ -17,8 +17,9 @@ function quasidir_build()
 %   32-bit dimension functions (mxGetDimensions_700,
 %   mxCreateNumericArray_700) by name. In GNU Octave it adds
 %   src/octave_adapter.cpp, which provides those two functions on Octave's
-%   own API, and scratch memory that stays warm between calls. The sources include no MATLAB header, and they refuse to
-%   compile with -ffast-math or /fp:fast, which would change the bits.
+%   own API, and scratch memory that stays warm between calls. The sources
+%   include no MATLAB header, and they refuse to compile with -ffast-math
+%   or /fp:fast, which would change the bits.
 %
 %   Example:
 %     quasidir_build
