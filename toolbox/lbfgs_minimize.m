@@ -142,13 +142,13 @@ fold = f;
 while isempty(exitflag)
     d = -direction(opts.direction, g, S, Y, gamma);
     fresh = isempty(S);
-    if ~(g' * d < 0)        % not a descent direction: start again from -g
+    if ~(fixed_dot(g, d) < 0)        % not a descent direction: start again from -g
         [S, Y, d, gamma] = restart(g);
         fresh = true;
     end
     % pred = g'*H*g estimates twice the decrease that is left, whatever the
     % scale of f or x; it is tested only once pairs give H a scale.
-    pred = -(g' * d);
+    pred = -fixed_dot(g, d);
     gone = F0 - f;
     near = ~fresh && pred <= eps * gone;
     if ~fresh && pred <= opts.tolfun * gone
@@ -211,9 +211,9 @@ while isempty(exitflag)
     f = fnew;
     g = gnew;
     iteration = iteration + 1;
-    stepsize = norm(s);
+    stepsize = sqrt(fixed_dot(s, s));
 
-    sy = s' * y;
+    sy = fixed_dot(s, y);
     if sy > 0
         if size(S, 2) >= opts.memory
             S = S(:, end - opts.memory + 2:end);
@@ -221,7 +221,7 @@ while isempty(exitflag)
         end
         S = [S, s]; %#ok<AGROW>
         Y = [Y, y]; %#ok<AGROW>
-        gamma = sy / (y' * y);
+        gamma = sy / fixed_dot(y, y);
     end
 
     if strcmp(opts.display, 'iter')
@@ -301,7 +301,7 @@ function [t, f, g, used, status] = line_search(fun, x, shape, f0, g0, d, budget)
 c1 = 1e-4;
 c2 = 0.9;
 most = min(budget, 30);
-dg0 = g0' * d;
+dg0 = fixed_dot(g0, d);
 t_prev = 0;
 f_prev = f0;
 dg_prev = dg0;
@@ -404,7 +404,7 @@ function [f, g, dg, ok, best] = trial(fun, x, shape, t, d, best)
 [f, g, ok] = evaluate(fun, x + t * d, shape);
 dg = 0;
 if ok
-    dg = g' * d;
+    dg = fixed_dot(g, d);
     if f < best.f
         best = struct('t', t, 'f', f, 'g', g);
     end
