@@ -79,12 +79,12 @@ test-variants:
 # SciPy comes from Debian's python3-scipy (scripts/install-deps bench), so
 # the system interpreter runs the peer.
 BENCH_PROBLEMS := $(CURDIR)/build/bench/problems
-BENCH_PATH := '$(CURDIR)/build/octave', '$(CURDIR)/bench', '$(CURDIR)/testing', \
+BENCH_PATH := '$(CURDIR)/build/octave', '$(CURDIR)/bench', '$(CURDIR)/tests/support', \
     '$(CURDIR)/toolbox/examples/private'
 bench: default
 	scripts/install-deps bench
 	build/bench/quasidir_bench --benchmark_enable_random_interleaving=true
-	$(OCTAVE_RUN) "addpath('$(CURDIR)/build/octave', '$(CURDIR)/build/bench-octave', '$(CURDIR)/bench', '$(CURDIR)/testing'); \
+	$(OCTAVE_RUN) "addpath('$(CURDIR)/build/octave', '$(CURDIR)/build/bench-octave', '$(CURDIR)/bench', '$(CURDIR)/tests/support'); \
 	    octave_bench('build/bench')"
 	$(OCTAVE_RUN) "addpath($(BENCH_PATH)); export_problems('$(BENCH_PROBLEMS)')"
 	$(BENCH_PYTHON) bench/compare_lbfgsb.py $(BENCH_PROBLEMS) > $(BENCH_PROBLEMS)/lbfgsb.jsonl

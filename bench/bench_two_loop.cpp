@@ -31,17 +31,17 @@
 namespace {
 
 struct Workload {
-    testing_support::Problem p;
-    testing_support::Scratch scratch;
-    Workload(int n, int m) : p(testing_support::optimiserPairs(n, m, 12345)), scratch(n, m) {}
+    quasidir::support::Problem p;
+    quasidir::support::Scratch scratch;
+    Workload(int n, int m) : p(quasidir::support::optimiserPairs(n, m, 12345)), scratch(n, m) {}
 };
 
-void runRoutine(benchmark::State& state, testing_support::Routine routine)
+void runRoutine(benchmark::State& state, quasidir::support::Routine routine)
 {
     Workload w(static_cast<int>(state.range(0)), static_cast<int>(state.range(1)));
     const double v0 = w.p.v.empty() ? 0.0 : w.p.v[0];
     for (auto _ : state) {
-        testing_support::runInto(routine, w.p, w.scratch);
+        quasidir::support::runInto(routine, w.p, w.scratch);
         if (!w.p.v.empty()) {
             // The next call waits for this one's result.
             const double link = w.scratch.out[0] * 0.0;

@@ -5,7 +5,7 @@ for bench/compare_fminunc.m to put in its table.
 
 Usage: compare_lbfgsb.py FOLDER   (written by bench/export_problems.m)
 
-The problems are defined in testing/ and exported by Octave; the functions
+The problems are defined in tests/support/ and exported by Octave; the functions
 here are ports, checked against Octave's f and g at two points first."""
 import json
 import os

@@ -85,8 +85,8 @@ function(quasidir_standin_libraries folder)
     if(TARGET standin_${lib})
       continue()
     endif()
-    add_library(standin_${lib} SHARED ${PROJECT_SOURCE_DIR}/testing/standin_library.cpp)
-    target_include_directories(standin_${lib} PRIVATE ${PROJECT_SOURCE_DIR}/testing
+    add_library(standin_${lib} SHARED ${PROJECT_SOURCE_DIR}/tests/support/standin_library.cpp)
+    target_include_directories(standin_${lib} PRIVATE ${PROJECT_SOURCE_DIR}/tests/support
                                                       ${PROJECT_SOURCE_DIR}/mex)
     target_compile_definitions(standin_${lib} PRIVATE QUASIDIR_STANDIN_${lib})
     quasidir_target_defaults(standin_${lib})

@@ -24,13 +24,13 @@ x86_64 | i?86)
     flagsets=("-O0" "-O2" "-O3 -mcpu=native" "-Os -funroll-loops")
     ;;
 esac
-sources=("$src"/core/*.cpp "$src"/testing/*two_loop.cpp "$src/testing/problems.cpp"
+sources=("$src"/core/*.cpp "$src"/tests/support/*two_loop.cpp "$src/tests/support/problems.cpp"
     "$src/tests/test_two_loop.cpp" "$src/tests/test_fp_environment.cpp")
 
 build_and_run() {
     local cxx=$1 flags=$2 exe=$3
     # shellcheck disable=SC2086
-    "$cxx" -std=c++17 $flags -I"$src/core" -I"$src/testing" "${sources[@]}" \
+    "$cxx" -std=c++17 $flags -I"$src/core" -I"$src/tests/support" "${sources[@]}" \
         -DQUASIDIR_GOLDEN_VECTORS="\"$src/toolbox/quasidir_golden.txt\"" \
         -lgtest -lgtest_main -pthread -o "$exe" >"$exe.log" 2>&1 &&
         "$exe" --gtest_brief=1 >>"$exe.log" 2>&1

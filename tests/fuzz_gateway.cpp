@@ -75,9 +75,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (o.result == nullptr || o.result->dims != std::vector<int>{n, 1}) {
         std::abort();
     }
-    testing_support::Scratch direct(n, m);
-    testing_support::runInto(twoLoopProduct, n, m, inputs[0]->data, inputs[1]->data,
-                             inputs[2]->data, n > 0 ? inputs[3]->data[0] : 0.0, direct);
+    quasidir::support::Scratch direct(n, m);
+    quasidir::support::runInto(twoLoopProduct, n, m, inputs[0]->data, inputs[1]->data,
+                               inputs[2]->data, n > 0 ? inputs[3]->data[0] : 0.0, direct);
     const std::vector<double>& out = direct.out;
     if (n > 0 && std::memcmp(out.data(), o.result->data, out.size() * sizeof(double)) != 0) {
         std::abort();

@@ -18,7 +18,7 @@ endif()
 
 if(MINGW)
   quasidir_add_test(core_tests SOURCES test_two_loop.cpp test_fp_environment.cpp
-                    LIBRARIES quasidir::testing PROPERTIES FIXTURES_REQUIRED wine_prefix)
+                    LIBRARIES quasidir::support PROPERTIES FIXTURES_REQUIRED wine_prefix)
   target_compile_definitions(core_tests PRIVATE ${golden_define})
   if(QUASIDIR_MEX)
     add_subdirectory(windows)
@@ -35,7 +35,7 @@ elseif(CMAKE_SYSTEM_PROCESSOR MATCHES "^(aarch64|arm64|ARM64)$")
 endif()
 
 quasidir_add_test(core_tests SOURCES test_two_loop.cpp test_fp_environment.cpp
-                  LIBRARIES quasidir::testing)
+                  LIBRARIES quasidir::support)
 target_compile_definitions(core_tests PRIVATE ${golden_define})
 
 # On AArch64 the core and its suite again, at -O2 and tuned for Neoverse N1
@@ -48,11 +48,11 @@ if(aarch64 AND CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
   quasidir_fp_rules(quasidir_core_neoverse_n1)
   target_compile_options(quasidir_core_neoverse_n1 PRIVATE ${n1_flags})
   quasidir_add_test(core_tests_neoverse_n1 SOURCES test_two_loop.cpp test_fp_environment.cpp
-                    ${PROJECT_SOURCE_DIR}/testing/literal_two_loop.cpp
-                    ${PROJECT_SOURCE_DIR}/testing/problems.cpp
+                    ${PROJECT_SOURCE_DIR}/tests/support/literal_two_loop.cpp
+                    ${PROJECT_SOURCE_DIR}/tests/support/problems.cpp
                     LIBRARIES quasidir_core_neoverse_n1)
   target_include_directories(core_tests_neoverse_n1 PRIVATE ${PROJECT_SOURCE_DIR}/core
-                                                            ${PROJECT_SOURCE_DIR}/testing)
+                                                            ${PROJECT_SOURCE_DIR}/tests/support)
   quasidir_fp_rules(core_tests_neoverse_n1)
   target_compile_options(core_tests_neoverse_n1 PRIVATE ${n1_flags})
   target_compile_definitions(core_tests_neoverse_n1 PRIVATE ${golden_define})
@@ -63,7 +63,7 @@ endif()
 # the Golden suites hold the results to the file, a NaN as a NaN.
 if(x86)
   add_executable(make_golden_vectors vectors/make_golden_vectors.cpp)
-  target_link_libraries(make_golden_vectors PRIVATE quasidir::testing)
+  target_link_libraries(make_golden_vectors PRIVATE quasidir::support)
   quasidir_target_defaults(make_golden_vectors)
   quasidir_fp_rules(make_golden_vectors)
   add_test(NAME golden_vectors_regenerate
@@ -74,7 +74,7 @@ endif()
 
 # The gateway on the stand-in host, linked in.
 quasidir_add_test(gateway_tests SOURCES test_gateway.cpp
-                  LIBRARIES quasidir::gateway quasidir::standin_host quasidir::testing)
+                  LIBRARIES quasidir::gateway quasidir::standin_host quasidir::support)
 target_compile_definitions(gateway_tests PRIVATE ${golden_define})
 
 if(TARGET quasidir_mexa64)
@@ -143,12 +143,12 @@ endif()
 # corpus of hand-made calls.
 if(QUASIDIR_FUZZ)
   set(fuzz_flags -fsanitize=fuzzer,address,undefined -fno-sanitize-recover=all)
-  add_executable(quasidir_fuzz fuzz_gateway.cpp ${PROJECT_SOURCE_DIR}/testing/standin_host.cpp
-                               ${PROJECT_SOURCE_DIR}/testing/problems.cpp
+  add_executable(quasidir_fuzz fuzz_gateway.cpp ${PROJECT_SOURCE_DIR}/tests/support/standin_host.cpp
+                               ${PROJECT_SOURCE_DIR}/tests/support/problems.cpp
                                ${PROJECT_SOURCE_DIR}/mex/quasidir_mex.cpp
                                ${PROJECT_SOURCE_DIR}/core/two_loop.cpp)
   target_include_directories(quasidir_fuzz PRIVATE ${PROJECT_SOURCE_DIR}/core ${PROJECT_SOURCE_DIR}/mex
-                                                   ${PROJECT_SOURCE_DIR}/testing)
+                                                   ${PROJECT_SOURCE_DIR}/tests/support)
   list(LENGTH QUASIDIR_HOST_FUNCTIONS listed)
   target_compile_definitions(quasidir_fuzz PRIVATE QUASIDIR_LISTED_HOST_FUNCTIONS=${listed})
   quasidir_target_defaults(quasidir_fuzz)

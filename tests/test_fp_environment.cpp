@@ -31,8 +31,8 @@
 
 namespace {
 
-using testing_support::Problem;
-using testing_support::Scratch;
+using quasidir::support::Problem;
+using quasidir::support::Scratch;
 
 // What the caller's thread sees of the floating-point unit: the control
 // register and, where they live apart from it, the status flags.
@@ -233,12 +233,12 @@ TEST_P(CallerMode, GivesThePinnedBitsNeverTrapsAndRestoresTheMode)
     for (std::size_t k = 0; k < problems.size(); ++k) {
         const Problem& p = problems[k];
         SCOPED_TRACE(k < cases.size() ? cases[k].name : "payload NaN");
-        const Scratch want = testing_support::run(twoLoopProduct, p);  // in the default mode
+        const Scratch want = quasidir::support::run(twoLoopProduct, p);  // in the default mode
 
         Scratch got(p.n, p.m);
         const State saved = readState();
         writeState(mode);
-        testing_support::runInto(twoLoopProduct, p, got);
+        quasidir::support::runInto(twoLoopProduct, p, got);
         const State after = readState();
         writeState(saved);
 
@@ -269,7 +269,7 @@ TEST(CallerFlags, AreRestoredExactly)
         Scratch got(1, 1);
         const State saved = readState();
         writeState(mode);
-        testing_support::runInto(twoLoopProduct, zeroCurvature, got);
+        quasidir::support::runInto(twoLoopProduct, zeroCurvature, got);
         const State after = readState();
         writeState(saved);
         EXPECT_EQ(after, mode);

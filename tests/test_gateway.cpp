@@ -20,15 +20,15 @@
 
 namespace {
 
+using quasidir::support::optimiserPairs;
+using quasidir::support::Problem;
 using standin::Host;
 using standin::Outcome;
-using testing_support::optimiserPairs;
-using testing_support::Problem;
 
 // What twoLoopProduct gives for these inputs, called directly.
 std::vector<double> direct(const Problem& p)
 {
-    return testing_support::run(twoLoopProduct, p).out;
+    return quasidir::support::run(twoLoopProduct, p).out;
 }
 
 // The result of a call that must have succeeded; an empty vector after a
@@ -79,7 +79,7 @@ TEST(CallSequence, FollowsTheEntryPointStepsAndGivesEveryBlockBack)
     EXPECT_EQ(bitsOf(resultOf(o)), bitsOf(direct(in)));
 }
 
-using testing_support::Shape;
+using quasidir::support::Shape;
 
 class Values : public ::testing::TestWithParam<Shape> {};
 
@@ -100,7 +100,7 @@ INSTANTIATE_TEST_SUITE_P(Shapes, Values,
                          ::testing::Values(Shape{1, 1}, Shape{5, 0}, Shape{7, 3}, Shape{64, 10},
                                            Shape{1000, 5}),
                          [](const ::testing::TestParamInfo<Shape>& param) {
-                             return testing_support::nameOf(param.param);
+                             return quasidir::support::nameOf(param.param);
                          });
 
 // A bad call: how to spoil the good call {v 3x1, S 3x4, Y 3x4, gamma 1x1},

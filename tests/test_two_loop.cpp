@@ -17,10 +17,10 @@
 
 namespace {
 
-using testing_support::optimiserPairs;
-using testing_support::Problem;
-using testing_support::run;
-using Result = testing_support::Scratch;
+using quasidir::support::optimiserPairs;
+using quasidir::support::Problem;
+using quasidir::support::run;
+using Result = quasidir::support::Scratch;
 
 void expectSameBits(const Result& got, const Result& want)
 {
@@ -32,7 +32,7 @@ void expectSameBits(const Result& got, const Result& want)
     EXPECT_EQ(bitsOf(got.out), bitsOf(want.out));
 }
 
-using testing_support::Shape;
+using quasidir::support::Shape;
 
 class RandomShapes : public ::testing::TestWithParam<Shape> {};
 
@@ -52,7 +52,7 @@ INSTANTIATE_TEST_SUITE_P(Shapes, RandomShapes,
                                            Shape{64, 33}, Shape{100, 10}, Shape{257, 3},
                                            Shape{1001, 7}, Shape{4099, 20}),
                          [](const ::testing::TestParamInfo<Shape>& param) {
-                             return testing_support::nameOf(param.param);
+                             return quasidir::support::nameOf(param.param);
                          });
 
 // One pair, n = 2: every step is exact, so the one-correction formula can be
@@ -285,9 +285,9 @@ class Golden : public ::testing::TestWithParam<golden::Case> {};
 TEST_P(Golden, GivesThePinnedBits)
 {
     const golden::Case& c = GetParam();
-    testing_support::Scratch got(c.n(), c.m());
-    testing_support::runInto(twoLoopProduct, c.n(), c.m(), c.v.values.data(), c.S.values.data(),
-                             c.Y.values.data(), c.gammaValue(), got);
+    quasidir::support::Scratch got(c.n(), c.m());
+    quasidir::support::runInto(twoLoopProduct, c.n(), c.m(), c.v.values.data(), c.S.values.data(),
+                               c.Y.values.data(), c.gammaValue(), got);
     EXPECT_EQ(golden::mismatch(bitsOf(got.out), c.out), "");
 }
 

@@ -21,12 +21,12 @@ fi
 
 vectors=$src/toolbox/quasidir_golden.txt
 "$cmake" -S "$src/tests/consumer" -B "$work/installed" -DCMAKE_CXX_COMPILER="$cxx" \
-    -DCMAKE_PREFIX_PATH="$work/prefix" -DQUASIDIR_TESTING_DIR="$src/testing" >"$work/installed.log"
+    -DCMAKE_PREFIX_PATH="$work/prefix" -DQUASIDIR_SUPPORT_DIR="$src/tests/support" >"$work/installed.log"
 "$cmake" --build "$work/installed" >>"$work/installed.log"
 "$work/installed/consumer" "$vectors"
 
 "$cmake" -S "$src/tests/consumer" -B "$work/subdirectory" -DCMAKE_CXX_COMPILER="$cxx" \
-    -DQUASIDIR_SOURCE_DIR="$src" -DQUASIDIR_TESTING_DIR="$src/testing" >"$work/subdirectory.log"
+    -DQUASIDIR_SOURCE_DIR="$src" -DQUASIDIR_SUPPORT_DIR="$src/tests/support" >"$work/subdirectory.log"
 "$cmake" --build "$work/subdirectory" >>"$work/subdirectory.log"
 "$work/subdirectory/consumer" "$vectors"
 echo "both consumers give the pinned bits"

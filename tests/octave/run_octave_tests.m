@@ -4,7 +4,7 @@ function run_octave_tests (module_dir, varargin)
   ## test fails or none ran.
   addpath (module_dir);
   root = fullfile (fileparts (mfilename ("fullpath")), "..", "..");
-  addpath (fullfile (root, "testing"));
+  addpath (fullfile (root, "tests", "support"));
   passed = 0;
   total = 0;
   for f = [varargin, {"quasidir"}]

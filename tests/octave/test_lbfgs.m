@@ -1,7 +1,7 @@
 ## Octave tests of lbfgs_minimize: the known minima of the standard test
 ## problems, every exit flag, the evaluation budget, row x0, options and
 ## the output function. Run with build/octave (the module and the staged
-## toolbox) and testing/ on the path.
+## toolbox) and tests/support/ on the path.
 function test_lbfgs ()
 endfunction
 

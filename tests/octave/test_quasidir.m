@@ -2,7 +2,7 @@
 ## transcription with scalar loops, every error identifier, and the call
 ## shapes that callers rely on.
 ##
-## Run with: test ("test_quasidir.m") with build/octave and testing/ on the path.
+## Run with: test ("test_quasidir.m") with build/octave and tests/support/ on the path.
 function test_quasidir ()
 endfunction
 

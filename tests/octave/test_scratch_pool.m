@@ -6,7 +6,7 @@
 ## that must go back are 48 MiB or more, which glibc maps apart from its
 ## heap and unmaps when they are freed.
 ##
-## Run with: test ("test_scratch_pool.m") with build/octave, testing/ and
+## Run with: test ("test_scratch_pool.m") with build/octave, tests/support/ and
 ## build/tests/scratch_probe (scratch_probe.mex, pool cap 64 MiB) on the path.
 function test_scratch_pool ()
 endfunction

@@ -66,7 +66,7 @@ Entry plain(const char* name, const char* group, Array v, Array S, Array Y, Arra
 // optimiserPairs of the test library, as a case.
 Entry random(const char* name, int n, int m, std::uint64_t seed)
 {
-    const testing_support::Problem p = testing_support::optimiserPairs(n, m, seed);
+    const quasidir::support::Problem p = quasidir::support::optimiserPairs(n, m, seed);
     return plain(name, "random", column(p.v), matrix(n, m, p.S), matrix(n, m, p.Y),
                  scalar(p.gamma));
 }
@@ -238,9 +238,9 @@ std::vector<std::uint64_t> expected(const Case& c)
 {
     const int n = c.n();
     const int m = c.m();
-    testing_support::Scratch scratch(n, m);
-    testing_support::runInto(twoLoopProduct, n, m, c.v.values.data(), c.S.values.data(),
-                             c.Y.values.data(), c.gammaValue(), scratch);
+    quasidir::support::Scratch scratch(n, m);
+    quasidir::support::runInto(twoLoopProduct, n, m, c.v.values.data(), c.S.values.data(),
+                               c.Y.values.data(), c.gammaValue(), scratch);
     std::vector<std::uint64_t> out;
     for (double x : scratch.out) {
         out.push_back(bitsOf(x));

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-namespace testing_support {
+namespace quasidir::support {
 
 struct Problem {
     int n = 0;
@@ -45,6 +45,6 @@ void runInto(Routine routine, const Problem& p, Scratch& scratch);
 // A call on fresh scratch, every element of which starts as fill.
 Scratch run(Routine routine, const Problem& p, double fill = 0.0);
 
-}  // namespace testing_support
+}  // namespace quasidir::support
 
 #endif

@@ -5,7 +5,7 @@
 #include "fp_rules.h"
 #include "test_support.h"
 
-namespace testing_support {
+namespace quasidir::support {
 
 Problem optimiserPairs(int n, int m, std::uint64_t seed)
 {
@@ -60,4 +60,4 @@ Scratch run(Routine routine, const Problem& p, double fill)
     return scratch;
 }
 
-}  // namespace testing_support
+}  // namespace quasidir::support
