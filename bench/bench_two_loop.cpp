@@ -15,6 +15,7 @@
 // repetitions; points where product / max(chain, bandwidth) > 1.05 are
 // flagged.
 #include <benchmark/benchmark.h>
+#include <quasidir/two_loop.h>
 
 #include <algorithm>
 #include <cstddef>
@@ -26,9 +27,11 @@
 
 #include "literal_two_loop.h"
 #include "problems.h"
-#include "two_loop.h"
 
 namespace {
+
+using quasidir::twoLoopProduct;
+using quasidir::support::literalTwoLoop;
 
 struct Workload {
     quasidir::support::Problem p;

@@ -3,14 +3,13 @@
 // memset over the same scratch bytes (what a zero-filled allocation must
 // write at least). Two terms of the floor in octave_bench.m.
 #include <mex.h>
+#include <quasidir/two_loop.h>
 
 #include <algorithm>
 #include <chrono>
 #include <cstddef>
 #include <cstring>
 #include <vector>
-
-#include "two_loop.h"
 
 namespace {
 
@@ -71,8 +70,8 @@ void mexFunction(int nlhs, mxArray* plhs[], int nrhs, const mxArray* prhs[])
     std::vector<double> rho(pairs), alpha(pairs), beta(pairs), Q(cols), R(cols), out(n);
 
     const double core = medianCall([&] {
-        twoLoopProduct(n, m, v, S, Y, gamma, rho.data(), alpha.data(), beta.data(), Q.data(),
-                       R.data(), out.data());
+        quasidir::twoLoopProduct(n, m, v, S, Y, gamma, rho.data(), alpha.data(), beta.data(),
+                                 Q.data(), R.data(), out.data());
         keep(out.data());
     });
     const double zeroing = medianCall([&] {

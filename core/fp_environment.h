@@ -20,7 +20,7 @@
 #include <cfenv>
 #endif
 
-namespace quasidir_fp {
+namespace quasidir::fp {
 
 // Keeps the compiler from moving memory accesses across a mode switch.
 inline void barrier()
@@ -144,6 +144,6 @@ inline void leave(Saved saved)
 
 #endif
 
-}  // namespace quasidir_fp
+}  // namespace quasidir::fp
 
 #endif

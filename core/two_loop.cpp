@@ -1,4 +1,4 @@
-#include "two_loop.h"
+#include <quasidir/two_loop.h>
 
 #include <cstddef>
 
@@ -30,6 +30,7 @@
 #define QUASIDIR_NOINLINE
 #endif
 
+namespace quasidir {
 namespace {
 
 // Software prefetch, one line per stream every 8 rows, 512 bytes ahead:
@@ -232,11 +233,13 @@ QUASIDIR_NOINLINE void product(int n, int m, const double* v, const double* S, c
 void twoLoopProduct(int n, int m, const double* v, const double* S, const double* Y, double gamma,
                     double* rho, double* alpha, double* beta, double* Q, double* R, double* out)
 {
-    const quasidir_fp::Saved saved = quasidir_fp::enter();
+    const fp::Saved saved = fp::enter();
     if (n <= kTinyRows) {
         product<true>(n, m, v, S, Y, gamma, rho, alpha, beta, Q, R, out);
     } else {
         product<false>(n, m, v, S, Y, gamma, rho, alpha, beta, Q, R, out);
     }
-    quasidir_fp::leave(saved);
+    fp::leave(saved);
 }
+
+}  // namespace quasidir

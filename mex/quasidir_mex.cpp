@@ -1,9 +1,10 @@
 // r = quasidir(v, S, Y, gamma): the two-loop product H*v on MATLAB arrays.
+#include <quasidir/two_loop.h>
+
 #include <climits>
 #include <cstddef>
 
 #include "mex_host.h"
-#include "two_loop.h"
 
 namespace {
 
@@ -88,7 +89,7 @@ void mexFunction(int /*nlhs*/, mxArray* plhs[], int nrhs, const mxArray* prhs[])
     // 5. With no rows gamma is never used and may be empty, so it is read
     // only when there are rows.
     const double gamma = n > 0 ? G[0] : 0.0;
-    twoLoopProduct(n, m, v, S, Y, gamma, rho, alpha, beta, Q, R, out);
+    quasidir::twoLoopProduct(n, m, v, S, Y, gamma, rho, alpha, beta, Q, R, out);
 
     // 6.
     mxFree(rho);

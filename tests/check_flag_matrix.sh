@@ -30,7 +30,7 @@ sources=("$src"/core/*.cpp "$src"/tests/support/*two_loop.cpp "$src/tests/suppor
 build_and_run() {
     local cxx=$1 flags=$2 exe=$3
     # shellcheck disable=SC2086
-    "$cxx" -std=c++17 $flags -I"$src/core" -I"$src/tests/support" "${sources[@]}" \
+    "$cxx" -std=c++17 $flags -I"$src/core" -I"$src/core/include" -I"$src/tests/support" "${sources[@]}" \
         -DQUASIDIR_GOLDEN_VECTORS="\"$src/toolbox/quasidir_golden.txt\"" \
         -lgtest -lgtest_main -pthread -o "$exe" >"$exe.log" 2>&1 &&
         "$exe" --gtest_brief=1 >>"$exe.log" 2>&1
@@ -73,7 +73,7 @@ for refusal in "${refusals[@]}"; do
     IFS='|' read -r cxx flags words <<<"$refusal"
     log="$work/refused_$(echo "$cxx $flags" | tr -c 'A-Za-z0-9\n' '_').log"
     # shellcheck disable=SC2086
-    if "$cxx" -std=c++17 $flags -I"$src/core" -c "$src/core/two_loop.cpp" \
+    if "$cxx" -std=c++17 $flags -I"$src/core" -I"$src/core/include" -c "$src/core/two_loop.cpp" \
         -o "$work/refused.o" >"$log" 2>&1; then
         echo "FAILED: $cxx $flags compiled the core"
         failed=1

@@ -5,6 +5,7 @@
 // quasidir: (or the host's out-of-memory) error having allocated nothing
 // that it keeps, or return the n-by-1 product with every block given back.
 #include <fuzzer/FuzzedDataProvider.h>
+#include <quasidir/two_loop.h>
 
 #include <climits>
 #include <cstdint>
@@ -15,7 +16,6 @@
 
 #include "problems.h"
 #include "standin_host.h"
-#include "two_loop.h"
 
 namespace {
 
@@ -35,7 +35,7 @@ int pickDimension(FuzzedDataProvider& fdp)
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
     FuzzedDataProvider fdp(data, size);
-    standin::Host host;
+    quasidir::standin::Host host;
     host.callocBudget = std::size_t{1} << 24;
 
     const int nrhs = fdp.ConsumeIntegralInRange(0, 6);
@@ -56,7 +56,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         inputs.push_back(a);
     }
 
-    const standin::Outcome o = host.call(fdp.ConsumeIntegralInRange(0, 2), inputs);
+    const quasidir::standin::Outcome o = host.call(fdp.ConsumeIntegralInRange(0, 2), inputs);
     if (host.liveBlocks() != 0) {
         std::abort();  // a block was kept
     }

@@ -99,7 +99,7 @@ Gateway load()
         if (connect == nullptr) {
             fail("a stand-in library has no standinConnect");
         }
-        connect(&standin::kHostTable);
+        connect(&quasidir::standin::kHostTable);
     }
     auto gateway = reinterpret_cast<Gateway>(symbol(module, "mexFunction"));
     if (gateway == nullptr) {

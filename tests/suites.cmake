@@ -44,6 +44,8 @@ target_compile_definitions(core_tests PRIVATE ${golden_define})
 if(aarch64 AND CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
   set(n1_flags -O2 -mcpu=neoverse-n1)
   add_library(quasidir_core_neoverse_n1 STATIC ${PROJECT_SOURCE_DIR}/core/two_loop.cpp)
+  target_include_directories(quasidir_core_neoverse_n1 PRIVATE ${PROJECT_SOURCE_DIR}/core
+                                                               ${PROJECT_SOURCE_DIR}/core/include)
   quasidir_target_defaults(quasidir_core_neoverse_n1)
   quasidir_fp_rules(quasidir_core_neoverse_n1)
   target_compile_options(quasidir_core_neoverse_n1 PRIVATE ${n1_flags})
@@ -52,6 +54,7 @@ if(aarch64 AND CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
                     ${PROJECT_SOURCE_DIR}/tests/support/problems.cpp
                     LIBRARIES quasidir_core_neoverse_n1)
   target_include_directories(core_tests_neoverse_n1 PRIVATE ${PROJECT_SOURCE_DIR}/core
+                                                            ${PROJECT_SOURCE_DIR}/core/include
                                                             ${PROJECT_SOURCE_DIR}/tests/support)
   quasidir_fp_rules(core_tests_neoverse_n1)
   target_compile_options(core_tests_neoverse_n1 PRIVATE ${n1_flags})
@@ -147,7 +150,8 @@ if(QUASIDIR_FUZZ)
                                ${PROJECT_SOURCE_DIR}/tests/support/problems.cpp
                                ${PROJECT_SOURCE_DIR}/mex/quasidir_mex.cpp
                                ${PROJECT_SOURCE_DIR}/core/two_loop.cpp)
-  target_include_directories(quasidir_fuzz PRIVATE ${PROJECT_SOURCE_DIR}/core ${PROJECT_SOURCE_DIR}/mex
+  target_include_directories(quasidir_fuzz PRIVATE ${PROJECT_SOURCE_DIR}/core
+                                                   ${PROJECT_SOURCE_DIR}/core/include ${PROJECT_SOURCE_DIR}/mex
                                                    ${PROJECT_SOURCE_DIR}/tests/support)
   list(LENGTH QUASIDIR_HOST_FUNCTIONS listed)
   target_compile_definitions(quasidir_fuzz PRIVATE QUASIDIR_LISTED_HOST_FUNCTIONS=${listed})

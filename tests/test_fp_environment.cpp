@@ -1,6 +1,7 @@
 // The product gives the same bits whatever floating-point mode the calling
 // thread is in, never traps, and hands the caller's mode back unchanged.
 #include <gtest/gtest.h>
+#include <quasidir/two_loop.h>
 
 #include <cstdint>
 #include <ostream>
@@ -10,7 +11,6 @@
 #include "golden_vectors.h"
 #include "problems.h"
 #include "test_support.h"
-#include "two_loop.h"
 
 #if defined(__SSE2__) || defined(_M_X64)
 #include <xmmintrin.h>
@@ -30,6 +30,10 @@
 #if defined(QUASIDIR_TEST_CALLER_MODES)
 
 namespace {
+
+using quasidir::twoLoopProduct;
+using quasidir::support::bitsOf;
+using quasidir::support::fromBits;
 
 using quasidir::support::Problem;
 using quasidir::support::Scratch;
@@ -205,7 +209,7 @@ class CallerMode : public ::testing::TestWithParam<Mode> {};
 // array as in the default mode, and the caller's state bit for bit.
 TEST_P(CallerMode, GivesThePinnedBitsNeverTrapsAndRestoresTheMode)
 {
-    ASSERT_FALSE(golden::builtInCases().empty());
+    ASSERT_FALSE(quasidir::golden::builtInCases().empty());
     const State mode = GetParam().state;
     {
         const State saved = readState();
@@ -218,7 +222,7 @@ TEST_P(CallerMode, GivesThePinnedBitsNeverTrapsAndRestoresTheMode)
         }
     }
     std::vector<Problem> problems;
-    for (const golden::Case& c : golden::builtInCases()) {
+    for (const quasidir::golden::Case& c : quasidir::golden::builtInCases()) {
         Problem p;
         p.n = c.n();
         p.m = c.m();
@@ -229,7 +233,7 @@ TEST_P(CallerMode, GivesThePinnedBitsNeverTrapsAndRestoresTheMode)
         problems.push_back(p);
     }
     problems.push_back(payloadNaN());
-    const std::vector<golden::Case>& cases = golden::builtInCases();
+    const std::vector<quasidir::golden::Case>& cases = quasidir::golden::builtInCases();
     for (std::size_t k = 0; k < problems.size(); ++k) {
         const Problem& p = problems[k];
         SCOPED_TRACE(k < cases.size() ? cases[k].name : "payload NaN");
@@ -243,7 +247,7 @@ TEST_P(CallerMode, GivesThePinnedBitsNeverTrapsAndRestoresTheMode)
         writeState(saved);
 
         if (k < cases.size()) {
-            EXPECT_EQ(golden::mismatch(bitsOf(got.out), cases[k].out), "");
+            EXPECT_EQ(quasidir::golden::mismatch(bitsOf(got.out), cases[k].out), "");
         }
         EXPECT_EQ(bitsOfAll(got), bitsOfAll(want));
         EXPECT_EQ(after, mode);

@@ -2,6 +2,7 @@
 // checks that reject bad calls before anything is read or allocated, and
 // the call shapes that callers rely on.
 #include <gtest/gtest.h>
+#include <quasidir/two_loop.h>
 
 #include <algorithm>
 #include <cctype>
@@ -16,14 +17,17 @@
 #include "problems.h"
 #include "standin_host.h"
 #include "test_support.h"
-#include "two_loop.h"
 
 namespace {
 
+using quasidir::twoLoopProduct;
+using quasidir::support::bitsOf;
+using quasidir::support::fromBits;
+
+using quasidir::standin::Host;
+using quasidir::standin::Outcome;
 using quasidir::support::optimiserPairs;
 using quasidir::support::Problem;
-using standin::Host;
-using standin::Outcome;
 
 // What twoLoopProduct gives for these inputs, called directly.
 std::vector<double> direct(const Problem& p)
@@ -396,28 +400,28 @@ TEST(Calls, LeaveNoStateBehind)
 }
 
 // The golden vectors, called with the shapes the file gives.
-class Golden : public ::testing::TestWithParam<golden::Case> {};
+class Golden : public ::testing::TestWithParam<quasidir::golden::Case> {};
 
 TEST_P(Golden, GivesThePinnedBits)
 {
-    const golden::Case& c = GetParam();
+    const quasidir::golden::Case& c = GetParam();
     Host host;
     std::vector<mxArray*> args;
     const char* const labels[] = {"v", "S", "Y", "gamma"};
-    const golden::Array* arrays[] = {&c.v, &c.S, &c.Y, &c.gamma};
+    const quasidir::golden::Array* arrays[] = {&c.v, &c.S, &c.Y, &c.gamma};
     for (int k = 0; k < 4; ++k) {
         args.push_back(host.array(labels[k], arrays[k]->dims, arrays[k]->values));
     }
     const Outcome o = host.call(1, args);
-    EXPECT_EQ(golden::mismatch(bitsOf(resultOf(o)), c.out), "");
+    EXPECT_EQ(quasidir::golden::mismatch(bitsOf(resultOf(o)), c.out), "");
     if (o.result != nullptr) {
         EXPECT_EQ(o.result->dims, (std::vector<int>{c.n(), 1}));
     }
     EXPECT_EQ(host.liveBlocks(), 0U);
 }
 
-INSTANTIATE_TEST_SUITE_P(Vectors, Golden, ::testing::ValuesIn(golden::builtInCases()),
-                         [](const ::testing::TestParamInfo<golden::Case>& param) {
+INSTANTIATE_TEST_SUITE_P(Vectors, Golden, ::testing::ValuesIn(quasidir::golden::builtInCases()),
+                         [](const ::testing::TestParamInfo<quasidir::golden::Case>& param) {
                              return param.param.name;
                          });
 

@@ -1,6 +1,7 @@
 // Tests of twoLoopProduct: bit-for-bit agreement with the step-by-step
 // recursion, hand-checked bit patterns, and the behaviours users rely on.
 #include <gtest/gtest.h>
+#include <quasidir/two_loop.h>
 
 #include <cmath>
 #include <cstdint>
@@ -13,9 +14,14 @@
 #include "literal_two_loop.h"
 #include "problems.h"
 #include "test_support.h"
-#include "two_loop.h"
 
 namespace {
+
+using quasidir::twoLoopProduct;
+using quasidir::support::bitsOf;
+using quasidir::support::fnv1a;
+using quasidir::support::fromBits;
+using quasidir::support::literalTwoLoop;
 
 using quasidir::support::optimiserPairs;
 using quasidir::support::Problem;
@@ -159,15 +165,15 @@ TEST(HandChecked, NoRowsReadsNothingAndStillFormsTheCoefficients)
     std::vector<double> rho(3, fromBits(poison));
     std::vector<double> alpha(3, fromBits(poison));
     std::vector<double> beta(3, fromBits(poison));
-    twoLoopProduct(0, 3, nullptr, nullptr, nullptr, 2.0, rho.data(), alpha.data(), beta.data(),
-                   nullptr, nullptr, nullptr);
+    quasidir::twoLoopProduct(0, 3, nullptr, nullptr, nullptr, 2.0, rho.data(), alpha.data(),
+                             beta.data(), nullptr, nullptr, nullptr);
     for (int i = 0; i < 3; ++i) {
         EXPECT_EQ(bitsOf(rho[i]), 0x7FF0000000000000U);
         EXPECT_TRUE(std::isnan(alpha[i]));
         EXPECT_TRUE(std::isnan(beta[i]));
     }
-    twoLoopProduct(0, 0, nullptr, nullptr, nullptr, 2.0, nullptr, nullptr, nullptr, nullptr,
-                   nullptr, nullptr);
+    quasidir::twoLoopProduct(0, 0, nullptr, nullptr, nullptr, 2.0, nullptr, nullptr, nullptr,
+                             nullptr, nullptr, nullptr);
 }
 
 TEST(Curvature, ZeroCurvatureGivesInfiniteRhoAndNonFiniteResults)
@@ -280,19 +286,19 @@ TEST(Reproducibility, PinnedDigestOfAFixedWorkload)
 }
 
 // The golden vectors: every host is held to these bits.
-class Golden : public ::testing::TestWithParam<golden::Case> {};
+class Golden : public ::testing::TestWithParam<quasidir::golden::Case> {};
 
 TEST_P(Golden, GivesThePinnedBits)
 {
-    const golden::Case& c = GetParam();
+    const quasidir::golden::Case& c = GetParam();
     quasidir::support::Scratch got(c.n(), c.m());
     quasidir::support::runInto(twoLoopProduct, c.n(), c.m(), c.v.values.data(), c.S.values.data(),
                                c.Y.values.data(), c.gammaValue(), got);
-    EXPECT_EQ(golden::mismatch(bitsOf(got.out), c.out), "");
+    EXPECT_EQ(quasidir::golden::mismatch(bitsOf(got.out), c.out), "");
 }
 
-INSTANTIATE_TEST_SUITE_P(Vectors, Golden, ::testing::ValuesIn(golden::builtInCases()),
-                         [](const ::testing::TestParamInfo<golden::Case>& param) {
+INSTANTIATE_TEST_SUITE_P(Vectors, Golden, ::testing::ValuesIn(quasidir::golden::builtInCases()),
+                         [](const ::testing::TestParamInfo<quasidir::golden::Case>& param) {
                              return param.param.name;
                          });
 
@@ -321,7 +327,7 @@ TEST(GoldenRule, ComparesNaNAsNaNAndEverythingElseByItsBits)
     for (const RuleCase& k : kRuleCases) {
         SCOPED_TRACE(k.what);
         // The element stands second, so that the index is checked too.
-        const std::string text = golden::mismatch({0, k.got}, {0, k.want});
+        const std::string text = quasidir::golden::mismatch({0, k.got}, {0, k.want});
         if (k.meets) {
             EXPECT_EQ(text, "");
         } else {
@@ -332,12 +338,12 @@ TEST(GoldenRule, ComparesNaNAsNaNAndEverythingElseByItsBits)
             EXPECT_EQ(text, expected);
         }
     }
-    EXPECT_EQ(golden::mismatch({0}, {0, 0}), "length 1, expected 2");
+    EXPECT_EQ(quasidir::golden::mismatch({0}, {0, 0}), "length 1, expected 2");
 }
 
 TEST(GoldenFile, HasItsCases)
 {
-    EXPECT_GE(golden::builtInCases().size(), 30U);
+    EXPECT_GE(quasidir::golden::builtInCases().size(), 30U);
 }
 
 }  // namespace

@@ -1,11 +1,12 @@
 // A fixture module for the self-test: the product's bits, but as a 1-by-n
 // row instead of an n-by-1 column. Only a check of the result's shape can
 // tell it from the real module.
+#include <quasidir/two_loop.h>
+
 #include <cstddef>
 #include <vector>
 
 #include "mex_host.h"
-#include "two_loop.h"
 
 void mexFunction(int, mxArray* plhs[], int, const mxArray* prhs[])
 {
@@ -17,6 +18,7 @@ void mexFunction(int, mxArray* plhs[], int, const mxArray* prhs[])
     const int row[2] = {1, n};
     plhs[0] = mxCreateNumericArray_700(2, row, mxDOUBLE_CLASS, mxREAL);
     const double gamma = n > 0 ? mxGetPr(prhs[3])[0] : 0.0;
-    twoLoopProduct(n, m, mxGetPr(prhs[0]), mxGetPr(prhs[1]), mxGetPr(prhs[2]), gamma, rho.data(),
-                   alpha.data(), beta.data(), Q.data(), R.data(), mxGetPr(plhs[0]));
+    quasidir::twoLoopProduct(n, m, mxGetPr(prhs[0]), mxGetPr(prhs[1]), mxGetPr(prhs[2]), gamma,
+                             rho.data(), alpha.data(), beta.data(), Q.data(), R.data(),
+                             mxGetPr(plhs[0]));
 }

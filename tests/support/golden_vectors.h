@@ -15,7 +15,7 @@
 #include <string>
 #include <vector>
 
-namespace golden {
+namespace quasidir::golden {
 
 // An input of a case: its dimensions as the host sees them, and its values.
 struct Array {
@@ -232,6 +232,6 @@ inline const std::vector<Case>& builtInCases()
     return cases;
 }
 
-}  // namespace golden
+}  // namespace quasidir::golden
 
 #endif

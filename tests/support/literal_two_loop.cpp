@@ -4,6 +4,7 @@
 
 #include "fp_rules.h"
 
+namespace quasidir::support {
 namespace {
 
 template <bool kReversed>
@@ -73,3 +74,5 @@ void reorderedTwoLoop(int n, int m, const double* v, const double* S, const doub
 {
     steps<true>(n, m, v, S, Y, gamma, rho, alpha, beta, Q, R, out);
 }
+
+}  // namespace quasidir::support

@@ -4,6 +4,8 @@
 #ifndef QUASIDIR_LITERAL_TWO_LOOP_H
 #define QUASIDIR_LITERAL_TWO_LOOP_H
 
+namespace quasidir::support {
+
 // Same arguments and results as twoLoopProduct.
 void literalTwoLoop(int n, int m, const double* v, const double* S, const double* Y, double gamma,
                     double* rho, double* alpha, double* beta, double* Q, double* R, double* out);
@@ -13,5 +15,7 @@ void literalTwoLoop(int n, int m, const double* v, const double* S, const double
 // (the golden vectors, the self-test) must reject.
 void reorderedTwoLoop(int n, int m, const double* v, const double* S, const double* Y, double gamma,
                       double* rho, double* alpha, double* beta, double* Q, double* R, double* out);
+
+}  // namespace quasidir::support
 
 #endif

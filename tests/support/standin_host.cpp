@@ -10,7 +10,7 @@ mxArray_tag::~mxArray_tag()
     std::free(data);
 }
 
-namespace standin {
+namespace quasidir::standin {
 
 Host* Host::current = nullptr;
 
@@ -79,9 +79,9 @@ Outcome Host::call(int nlhs, const std::vector<mxArray*>& inputs)
     return outcome;
 }
 
-}  // namespace standin
+}  // namespace quasidir::standin
 
-using standin::Host;
+using quasidir::standin::Host;
 
 namespace {
 
@@ -97,7 +97,7 @@ void record(const std::string& line)
 
 }  // namespace
 
-void standin::vmexErrMsgIdAndTxt(const char* id, const char* fmt, std::va_list args)
+void quasidir::standin::vmexErrMsgIdAndTxt(const char* id, const char* fmt, std::va_list args)
 {
     char text[1024];
     std::vsnprintf(text, sizeof text, fmt, args);
@@ -190,15 +190,16 @@ void mexErrMsgIdAndTxt(const char* id, const char* fmt, ...)
 {
     va_list args;
     va_start(args, fmt);
-    standin::vmexErrMsgIdAndTxt(id, fmt, args);  // throws; va_end is not reached
+    quasidir::standin::vmexErrMsgIdAndTxt(id, fmt, args);  // throws; va_end is not reached
 }
 
 }  // extern "C"
 
 // Every listed function is defined above: a missing one fails the link.
 #define QUASIDIR_HOST_ADDRESS(lib, ret, name, params, args) &name,
-#define QUASIDIR_HOST_VADDRESS(lib, ret, name, params, vparams, last, vargs) &standin::v##name,
-const standin::HostTable standin::kHostTable = {
+#define QUASIDIR_HOST_VADDRESS(lib, ret, name, params, vparams, last, vargs) \
+    &quasidir::standin::v##name,
+const quasidir::standin::HostTable quasidir::standin::kHostTable = {
     QUASIDIR_HOST_FUNCTIONS(QUASIDIR_HOST_ADDRESS, QUASIDIR_HOST_VADDRESS)};
 
 #define QUASIDIR_HOST_COUNT(...) +1

@@ -26,7 +26,7 @@ struct mxArray_tag {
     ~mxArray_tag();
 };
 
-namespace standin {
+namespace quasidir::standin {
 
 // Thrown by mexErrMsgIdAndTxt.
 struct HostError {
@@ -94,6 +94,6 @@ private:
     void releaseBlocks();
 };
 
-}  // namespace standin
+}  // namespace quasidir::standin
 
 #endif

@@ -22,12 +22,12 @@
 #endif
 
 namespace {
-const standin::HostTable* host = nullptr;
+const quasidir::standin::HostTable* host = nullptr;
 }
 
 extern "C" {
 
-QUASIDIR_STANDIN_EXPORT void standinConnect(const standin::HostTable* table)
+QUASIDIR_STANDIN_EXPORT void standinConnect(const quasidir::standin::HostTable* table)
 {
     host = table;
 }

@@ -9,7 +9,7 @@
 
 // Exported by both stand-in libraries.
 extern "C" {
-typedef void (*StandinConnect)(const standin::HostTable*);
+typedef void (*StandinConnect)(const quasidir::standin::HostTable*);
 }
 
 #endif

@@ -7,6 +7,8 @@
 #include <cstring>
 #include <vector>
 
+namespace quasidir::support {
+
 inline std::uint64_t bitsOf(double x)
 {
     std::uint64_t b;
@@ -72,5 +74,7 @@ inline std::uint64_t fnv1a(std::uint64_t h, const double* xs, std::size_t count)
     }
     return h;
 }
+
+}  // namespace quasidir::support
 
 #endif

@@ -2,6 +2,8 @@
 // with the bits that twoLoopProduct gives. A test runs this again and
 // requires the committed file byte for byte, so the file is never edited by
 // hand. Usage: make_golden_vectors <output file>
+#include <quasidir/two_loop.h>
+
 #include <cinttypes>
 #include <cstdio>
 #include <string>
@@ -10,12 +12,13 @@
 #include "fp_rules.h"
 #include "golden_vectors.h"
 #include "problems.h"
-#include "two_loop.h"
 
 namespace {
 
-using golden::Array;
-using golden::Case;
+using quasidir::twoLoopProduct;
+
+using quasidir::golden::Array;
+using quasidir::golden::Case;
 
 std::uint64_t bitsOf(double x)
 {
@@ -26,7 +29,7 @@ std::uint64_t bitsOf(double x)
 
 double hex(std::uint64_t b)
 {
-    return golden::fromBits(b);
+    return quasidir::golden::fromBits(b);
 }
 
 // A case whose inputs are written out; generated says how it was made.
@@ -76,7 +79,7 @@ Entry generated(const char* name, std::uint64_t seed, int n, int m, double gamma
     Entry e;
     e.c.name = name;
     e.c.group = "realistic";
-    golden::generatePairs(seed, n, m, e.c);
+    quasidir::golden::generatePairs(seed, n, m, e.c);
     e.c.gamma = scalar(gamma);
     e.pairs = std::to_string(seed) + " " + std::to_string(n) + " " + std::to_string(m);
     return e;

@@ -8,6 +8,9 @@
 
 #include "test_support.h"
 
+using quasidir::support::bitsOf;
+using quasidir::support::TestRng;
+
 int main(int argc, char** argv)
 {
     if (argc != 3) {

@@ -3,6 +3,8 @@
 #ifndef QUASIDIR_TWO_LOOP_H
 #define QUASIDIR_TWO_LOOP_H
 
+namespace quasidir {
+
 // twoLoopProduct computes out = H*v, where H is the L-BFGS approximation of
 // the inverse Hessian built from m correction pairs (s_i, y_i) on top of the
 // initial matrix gamma*I.
@@ -64,5 +66,7 @@
 // elsewhere <cfenv> covers the rounding mode, traps and flags.
 void twoLoopProduct(int n, int m, const double* v, const double* S, const double* Y, double gamma,
                     double* rho, double* alpha, double* beta, double* Q, double* R, double* out);
+
+}  // namespace quasidir
 
 #endif
