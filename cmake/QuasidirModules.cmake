@@ -1,0 +1,70 @@
+# The functions that make a module or a package, used from mex/, tests/ and
+# bench/. The Octave ones need QUASIDIR_OCTAVE_INCLUDE and
+# QUASIDIR_OCTAVE_LIBDIR, which mex/ finds.
+
+# quasidir_stage_toolbox(<target> <folder>): the toolbox staged beside the
+# module in <folder>, as a package has it, with the generated Contents.m.
+# The copy follows the sources, so a test never runs a stale m-file.
+function(quasidir_stage_toolbox target folder)
+  set(stamp ${CMAKE_CURRENT_BINARY_DIR}/${target}.toolbox.stamp)
+  add_custom_command(
+    OUTPUT ${stamp}
+    COMMAND ${CMAKE_COMMAND} -DTOOLBOX=${PROJECT_SOURCE_DIR}/toolbox
+            -DCONTENTS=${QUASIDIR_CONTENTS_M} -DDEST=${folder} -DSTAMP=${stamp}
+            -P ${PROJECT_SOURCE_DIR}/cmake/StageToolbox.cmake
+    DEPENDS ${QUASIDIR_TOOLBOX_FILES} ${QUASIDIR_TOOLBOX_LIST} ${QUASIDIR_CONTENTS_M}
+            ${PROJECT_SOURCE_DIR}/cmake/StageToolbox.cmake
+    COMMENT "Toolbox beside ${target}")
+  add_custom_target(${target}_toolbox ALL DEPENDS ${stamp})
+  add_dependencies(${target} ${target}_toolbox)
+endfunction()
+
+# quasidir_octave_mex(<target> <name> <folder> <source>...): <folder>/<name>.mex,
+# the given sources built against Octave's own MEX API.
+function(quasidir_octave_mex target name folder)
+  add_library(${target} MODULE ${ARGN})
+  target_include_directories(${target} SYSTEM PRIVATE ${QUASIDIR_OCTAVE_INCLUDE})
+  target_link_directories(${target} PRIVATE ${QUASIDIR_OCTAVE_LIBDIR})
+  target_link_libraries(${target} PRIVATE octinterp octave)
+  quasidir_target_defaults(${target})
+  set_target_properties(${target} PROPERTIES
+    OUTPUT_NAME ${name} PREFIX "" SUFFIX ".mex" LIBRARY_OUTPUT_DIRECTORY ${folder})
+endfunction()
+
+# quasidir_octave_module(<target> <name> <folder> <gateway>...): a gateway
+# on the adapter, given as quasidir_gateway_octave's object or as the
+# source of a test gateway, whose mexFunction is compiled here as
+# quasidirGatewayEntry too. The gateway's source stays the one MATLAB
+# builds; the package's Makefile (packaging/octave) does the same.
+function(quasidir_octave_module target name folder)
+  quasidir_octave_mex(${target} ${name} ${folder} ${PROJECT_SOURCE_DIR}/mex/octave_adapter.cpp
+                      ${ARGN})
+  target_compile_definitions(${target} PRIVATE mexFunction=quasidirGatewayEntry)
+  target_include_directories(${target} PRIVATE ${PROJECT_SOURCE_DIR}/mex)
+  # Only mexFunction is exported; the core and the adapter's mxCalloc and
+  # mxFree stay internal to the module.
+  target_link_options(${target} PRIVATE -Wl,-Bsymbolic -Wl,--exclude-libs,ALL
+                      -Wl,--version-script=${PROJECT_SOURCE_DIR}/mex/octave_exports.map)
+  set_property(TARGET ${target} APPEND PROPERTY LINK_DEPENDS
+               ${PROJECT_SOURCE_DIR}/mex/octave_exports.map)
+endfunction()
+
+# quasidir_matlab_package(<module target> <platform>): build/quasidir-<version>-<platform>.zip
+# for MATLAB users: the module, the toolbox folder with Contents.m, the
+# LICENSE, a README, and the sources with quasidir_build.m.
+function(quasidir_matlab_package module platform)
+  file(GLOB_RECURSE matlab_files CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/packaging/matlab/*
+       ${PROJECT_SOURCE_DIR}/core/* ${PROJECT_SOURCE_DIR}/mex/*)
+  set(zip ${QUASIDIR_PACKAGE_DIR}/quasidir-${PROJECT_VERSION}-${platform}.zip)
+  add_custom_command(
+    OUTPUT ${zip}
+    COMMAND ${PROJECT_SOURCE_DIR}/scripts/make-matlab-package ${PROJECT_SOURCE_DIR}
+            $<TARGET_FILE:${module}> ${QUASIDIR_PACKAGE_DIR} ${PROJECT_VERSION} ${platform}
+            ${QUASIDIR_CONTENTS_M}
+    DEPENDS ${module} ${PROJECT_SOURCE_DIR}/scripts/make-matlab-package
+            ${PROJECT_SOURCE_DIR}/scripts/copy-sources
+            ${QUASIDIR_TOOLBOX_FILES} ${matlab_files} ${QUASIDIR_CONTENTS_M} ${PROJECT_SOURCE_DIR}/LICENSE
+    COMMENT "MATLAB package quasidir-${PROJECT_VERSION}-${platform}.zip")
+  add_custom_target(${platform}_package ALL DEPENDS ${zip})
+endfunction()
+
