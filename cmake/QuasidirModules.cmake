@@ -32,14 +32,12 @@ function(quasidir_octave_mex target name folder)
 endfunction()
 
 # quasidir_octave_module(<target> <name> <folder> <gateway>...): a gateway
-# on the adapter, given as quasidir_gateway_octave's object or as the
-# source of a test gateway, whose mexFunction is compiled here as
-# quasidirGatewayEntry too. The gateway's source stays the one MATLAB
-# builds; the package's Makefile (packaging/octave) does the same.
+# on the adapter, given as quasidir_gateway's object or as the source of a
+# test gateway that defines quasidirGateway. The adapter is Octave's entry,
+# compiled in place of MATLAB's matlab_entry.cpp.
 function(quasidir_octave_module target name folder)
-  quasidir_octave_mex(${target} ${name} ${folder} ${PROJECT_SOURCE_DIR}/mex/octave_adapter.cpp
-                      ${ARGN})
-  target_compile_definitions(${target} PRIVATE mexFunction=quasidirGatewayEntry)
+  list(TRANSFORM QUASIDIR_quasidir_OCTAVE_ENTRY PREPEND ${PROJECT_SOURCE_DIR}/ OUTPUT_VARIABLE entry)
+  quasidir_octave_mex(${target} ${name} ${folder} ${entry} ${ARGN})
   target_include_directories(${target} PRIVATE ${PROJECT_SOURCE_DIR}/mex)
   # Only mexFunction is exported; the core and the adapter's mxCalloc and
   # mxFree stay internal to the module.
@@ -53,17 +51,17 @@ endfunction()
 # for MATLAB users: the module, the toolbox folder with Contents.m, the
 # LICENSE, a README, and the sources with quasidir_build.m.
 function(quasidir_matlab_package module platform)
-  file(GLOB_RECURSE matlab_files CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/packaging/matlab/*
-       ${PROJECT_SOURCE_DIR}/core/* ${PROJECT_SOURCE_DIR}/mex/*)
+  file(GLOB matlab_files CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/packaging/matlab/*)
+  list(TRANSFORM QUASIDIR_MATLAB_SHIPPED PREPEND ${PROJECT_SOURCE_DIR}/ OUTPUT_VARIABLE shipped)
   set(zip ${QUASIDIR_PACKAGE_DIR}/quasidir-${PROJECT_VERSION}-${platform}.zip)
   add_custom_command(
     OUTPUT ${zip}
     COMMAND ${PROJECT_SOURCE_DIR}/scripts/make-matlab-package ${PROJECT_SOURCE_DIR}
             $<TARGET_FILE:${module}> ${QUASIDIR_PACKAGE_DIR} ${PROJECT_VERSION} ${platform}
-            ${QUASIDIR_CONTENTS_M}
-    DEPENDS ${module} ${PROJECT_SOURCE_DIR}/scripts/make-matlab-package
+            ${QUASIDIR_CONTENTS_M} ${QUASIDIR_MATLAB_SOURCE_LIST}
+    DEPENDS ${module} ${PROJECT_SOURCE_DIR}/scripts/make-matlab-package ${QUASIDIR_MATLAB_SOURCE_LIST}
             ${PROJECT_SOURCE_DIR}/scripts/copy-sources
-            ${QUASIDIR_TOOLBOX_FILES} ${matlab_files} ${QUASIDIR_CONTENTS_M} ${PROJECT_SOURCE_DIR}/LICENSE
+            ${QUASIDIR_TOOLBOX_FILES} ${matlab_files} ${shipped} ${QUASIDIR_CONTENTS_M} ${PROJECT_SOURCE_DIR}/LICENSE
     COMMENT "MATLAB package quasidir-${PROJECT_VERSION}-${platform}.zip")
   add_custom_target(${platform}_package ALL DEPENDS ${zip})
 endfunction()

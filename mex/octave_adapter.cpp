@@ -3,11 +3,9 @@
 // Octave provides the other declared functions itself, with the same names
 // and ABI. This is the only file that sees Octave's header.
 //
-// In an Octave module the gateway's entry is compiled under another name,
-// quasidirGatewayEntry (a definition on the compiler's command line, see
-// quasidir_octave_module), so that mexFunction here is the export Octave
-// calls and can bracket every call of the gateway.
-#undef mexFunction
+// An Octave module compiles this file in place of matlab_entry.cpp: its
+// mexFunction is the export Octave calls, and brackets every call of the
+// gateway, quasidirGateway.
 #include <mex.h>
 
 #include <climits>
@@ -16,7 +14,7 @@
 #include <cstdlib>
 #include <cstring>
 
-extern "C" void quasidirGatewayEntry(int nlhs, mxArray* plhs[], int nrhs, const mxArray* prhs[]);
+extern "C" void quasidirGateway(int nlhs, mxArray* plhs[], int nrhs, const mxArray* prhs[]);
 
 namespace {
 
@@ -151,7 +149,7 @@ void mexFunction(int nlhs, mxArray* plhs[], int nrhs, const mxArray* prhs[])
     // mexErrMsgIdAndTxt does not return: Octave unwinds through the
     // gateway, and the scope gives its blocks back to the pool.
     const CallScope scope;
-    quasidirGatewayEntry(nlhs, plhs, nrhs, prhs);
+    quasidirGateway(nlhs, plhs, nrhs, prhs);
 }
 
 // Zero-filled, as mxCalloc promises: a new block by calloc, a reused one

@@ -55,7 +55,7 @@ const int* checkInputs(int nrhs, const mxArray* prhs[])
 
 }  // namespace
 
-void mexFunction(int /*nlhs*/, mxArray* plhs[], int nrhs, const mxArray* prhs[])
+void quasidirGateway(int /*nlhs*/, mxArray* plhs[], int nrhs, const mxArray* prhs[])
 {
     const int* dims = checkInputs(nrhs, prhs);
 

@@ -43,7 +43,8 @@ target_compile_definitions(core_tests PRIVATE ${golden_define})
 # The test library's sources are compiled in, so that no other core is linked.
 if(aarch64 AND CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
   set(n1_flags -O2 -mcpu=neoverse-n1)
-  add_library(quasidir_core_neoverse_n1 STATIC ${PROJECT_SOURCE_DIR}/core/two_loop.cpp)
+  list(TRANSFORM QUASIDIR_CORE_SOURCES PREPEND ${PROJECT_SOURCE_DIR}/ OUTPUT_VARIABLE core_sources)
+  add_library(quasidir_core_neoverse_n1 STATIC ${core_sources})
   target_include_directories(quasidir_core_neoverse_n1 PRIVATE ${PROJECT_SOURCE_DIR}/core
                                                                ${PROJECT_SOURCE_DIR}/core/include)
   quasidir_target_defaults(quasidir_core_neoverse_n1)
@@ -77,7 +78,8 @@ endif()
 
 # The gateway on the stand-in host, linked in.
 quasidir_add_test(gateway_tests SOURCES test_gateway.cpp
-                  LIBRARIES quasidir::gateway quasidir::standin_host quasidir::support)
+                  LIBRARIES quasidir::gateway quasidir::matlab_entry quasidir::standin_host
+                            quasidir::support)
 target_compile_definitions(gateway_tests PRIVATE ${golden_define})
 
 if(TARGET quasidir_mexa64)
@@ -146,10 +148,9 @@ endif()
 # corpus of hand-made calls.
 if(QUASIDIR_FUZZ)
   set(fuzz_flags -fsanitize=fuzzer,address,undefined -fno-sanitize-recover=all)
+  quasidir_sources(module_sources quasidir MATLAB)
   add_executable(quasidir_fuzz fuzz_gateway.cpp ${PROJECT_SOURCE_DIR}/tests/support/standin_host.cpp
-                               ${PROJECT_SOURCE_DIR}/tests/support/problems.cpp
-                               ${PROJECT_SOURCE_DIR}/mex/quasidir_mex.cpp
-                               ${PROJECT_SOURCE_DIR}/core/two_loop.cpp)
+                               ${PROJECT_SOURCE_DIR}/tests/support/problems.cpp ${module_sources})
   target_include_directories(quasidir_fuzz PRIVATE ${PROJECT_SOURCE_DIR}/core
                                                    ${PROJECT_SOURCE_DIR}/core/include ${PROJECT_SOURCE_DIR}/mex
                                                    ${PROJECT_SOURCE_DIR}/tests/support)

@@ -15,9 +15,10 @@ function quasidir_build()
 %       /std:c++17 /fp:precise
 %   In MATLAB it passes -compatibleArrayDims, since the gateway calls the
 %   32-bit dimension functions (mxGetDimensions_700,
-%   mxCreateNumericArray_700) by name. In GNU Octave it adds
-%   src/octave_adapter.cpp, which provides those two functions on Octave's
-%   own API, and scratch memory that stays warm between calls. The sources
+%   mxCreateNumericArray_700) by name, and compiles src/matlab_entry.cpp,
+%   MATLAB's entry. In GNU Octave it compiles src/octave_adapter.cpp in its
+%   place, which provides those two functions on Octave's own API, and
+%   scratch memory that stays warm between calls. The sources
 %   include no MATLAB header, and they refuse to compile with -ffast-math
 %   or /fp:fast, which would change the bits.
 %
@@ -29,7 +30,11 @@ function quasidir_build()
 
 here = fileparts(mfilename('fullpath'));
 src = fullfile(here, 'src');
+% The core and the gateway, with one host's entry: MATLAB's mexFunction,
+% or in Octave the adapter in its place.
 sources = {fullfile(src, 'two_loop.cpp'), fullfile(src, 'quasidir_mex.cpp')};
+matlab_entry = fullfile(src, 'matlab_entry.cpp');
+octave_entry = fullfile(src, 'octave_adapter.cpp');
 gnu_flags = '-std=c++17 -ffp-contract=off';
 if exist('OCTAVE_VERSION', 'builtin') ~= 0
     % Octave's mex takes its flags from the environment, and leaves its
@@ -40,15 +45,13 @@ if exist('OCTAVE_VERSION', 'builtin') ~= 0
     mkdir(work);
     back = cd(work);
     cleanup = onCleanup(@() restore(back, work, old_flags));
-    % The gateway's entry under another name: the adapter's mexFunction
-    % brackets each call. On ELF systems the module exports mexFunction
-    % alone, so that its mxCalloc and mxFree calls reach the adapter's own.
-    flags = {'-DmexFunction=quasidirGatewayEntry'};
+    % On ELF systems the module exports mexFunction alone, so that its
+    % mxCalloc and mxFree calls reach the adapter's own.
+    flags = {};
     if isunix() && ~ismac()
         flags{end + 1} = ['-Wl,--version-script=' fullfile(src, 'octave_exports.map')];
     end
-    mex('-o', fullfile(here, 'quasidir'), ['-I' src], flags{:}, sources{:}, ...
-        fullfile(src, 'octave_adapter.cpp'));
+    mex('-o', fullfile(here, 'quasidir'), ['-I' src], flags{:}, sources{:}, octave_entry);
 else
     if is_msvc()
         warning('quasidir_build:untestedCompiler', ...
@@ -59,7 +62,7 @@ else
         flags = ['CXXFLAGS=$CXXFLAGS ' gnu_flags];
     end
     mex('-compatibleArrayDims', '-outdir', here, '-output', 'quasidir', flags, ...
-        ['-I' src], sources{:});
+        ['-I' src], sources{:}, matlab_entry);
 end
 fprintf('quasidir_build: built %s\n', fullfile(here, ['quasidir.' mexext]));
 end

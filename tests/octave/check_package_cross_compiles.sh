@@ -5,7 +5,7 @@
 # libraries cannot be linked), and the compiler must print nothing: no
 # warning either.
 # Usage: check_package_cross_compiles.sh <source dir> <version> <release date> <Contents.m>
-#            <cross C++ compiler> <mkoctfile> <work dir>
+#            <cross C++ compiler> <mkoctfile> <work dir> <source list>
 set -euo pipefail
 src=$1
 version=$2
@@ -14,9 +14,10 @@ contents=$4
 cxx=$5
 mkoctfile=$6
 work=$7
+sources=$8
 rm -rf "$work"
 mkdir -p "$work"
-tarball=$("$src/scripts/make-octave-package" "$src" "$work" "$version" "$date" "$contents")
+tarball=$("$src/scripts/make-octave-package" "$src" "$work" "$version" "$date" "$contents" "$sources")
 tar -C "$work" -xzf "$tarball"
 pkgsrc=$work/quasidir-$version/src
 

@@ -8,7 +8,7 @@
 
 #include "mex_host.h"
 
-void mexFunction(int, mxArray* plhs[], int, const mxArray* prhs[])
+void quasidirGateway(int, mxArray* plhs[], int, const mxArray* prhs[])
 {
     const int* dims = mxGetDimensions_700(prhs[1]);
     const int n = dims[0];
