@@ -1,4 +1,4 @@
-// Speed of twoLoopProduct over a sweep of shapes, against the step-by-step
+// Speed of twoLoopProduct over a sweep of shapes, against the literal
 // recursion and against bounds that no in-order implementation can beat:
 //   latency:   the 2*n*m dependent additions of the backward and forward
 //              inner-product chains, each waiting for the one before;

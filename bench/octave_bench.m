@@ -7,10 +7,10 @@ function octave_bench(outdir)
 %   memory (both timed inside core_time). Prints the median call of each in
 %   microseconds as a Markdown table, with the module over the floor, the
 %   minor page faults per module call (minor_faults, from getrusage), the
-%   m-code over the module and the step-by-step module over the module, and
+%   m-code over the module and the literal module over the module, and
 %   plots the module over the floor and the m-code over the module against
 %   n into outdir/octave_bench.png.
-%   The probes and the step-by-step module are in build/bench-octave.
+%   The probes and the literal module are in build/bench-octave.
 if nargin < 1
     outdir = pwd;
 end
@@ -28,7 +28,7 @@ prepare(outdir);
 ms = [1 10 50];
 ns = 10 .^ (1:6);
 % Columns: empty call, core, memset, floor, module, faults per module call,
-% m-code, step-by-step module; seconds.
+% m-code, literal module; seconds.
 rows = zeros(numel(ms) * numel(ns), 8);
 shapes = zeros(size(rows, 1), 2);
 row = 0;

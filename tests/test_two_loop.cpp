@@ -1,4 +1,4 @@
-// Tests of twoLoopProduct: bit-for-bit agreement with the step-by-step
+// Tests of twoLoopProduct: bit-for-bit agreement with the literal
 // recursion, hand-checked bit patterns, and the behaviours users rely on.
 #include <gtest/gtest.h>
 #include <quasidir/two_loop.h>
@@ -245,7 +245,7 @@ TEST(Contract, InputsAreNotModifiedAndCallsRepeatBitForBit)
 }
 
 // Huge, tiny and subnormal values: overflow to Inf, gradual underflow, no
-// flush to zero, all as the step-by-step recursion gives them.
+// flush to zero, all as the literal recursion gives them.
 TEST(Extremes, HugeTinyAndSubnormalValuesMatchBitForBit)
 {
     const double scales[] = {0x1p+1000, 0x1p+511, 0x1p-1000, 0x1p-1060, 0x1p-1074};

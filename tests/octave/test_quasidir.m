@@ -1,6 +1,6 @@
-## Octave tests of the quasidir module: values bit for bit against an m-code
-## transcription with scalar loops, every error identifier, and the call
-## shapes that callers rely on.
+## Octave tests of the quasidir module: values bit for bit against the
+## literal recursion in m-code with scalar loops, every error identifier,
+## and the call shapes that callers rely on.
 ##
 ## Run with: test ("test_quasidir.m") with build/octave and tests/support/ on the path.
 function test_quasidir ()

@@ -1,4 +1,4 @@
-// twoLoopProduct as the step-by-step recursion. The benchmark's literal
+// twoLoopProduct as the literal recursion. The benchmark's literal
 // module is the unchanged gateway linked against this in place of the core.
 #include <quasidir/two_loop.h>
 

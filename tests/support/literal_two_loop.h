@@ -1,6 +1,7 @@
-// The two-loop recursion written out step by step, one loop per step, exactly
-// as documented in core/two_loop.h. The tests use it as an oracle and the
-// benchmark as the baseline; it shares no code with the product.
+// The literal recursion: the two-loop recursion transcribed one loop per
+// step, exactly as documented in <quasidir/two_loop.h>. The tests use it as
+// an oracle and the benchmark as the baseline; it shares no code with the
+// product.
 #ifndef QUASIDIR_LITERAL_TWO_LOOP_H
 #define QUASIDIR_LITERAL_TWO_LOOP_H
 

@@ -35,7 +35,7 @@ struct Scratch {
     Scratch(int n, int m, double fill = 0.0);
 };
 
-// twoLoopProduct, or the step-by-step oracle: the same arguments.
+// twoLoopProduct, or the literal recursion: the same arguments.
 using Routine = void (*)(int, int, const double*, const double*, const double*, double, double*,
                          double*, double*, double*, double*, double*);
 
