@@ -1,19 +1,21 @@
 // The golden vectors: cases with their inputs and the bits of the result,
 // read from the one file that every host's suite and the self-test use
 // (toolbox/quasidir_golden.txt, whose header documents the format).
-// Header-only, so that a program can use it without the test library.
+// Header-only, as test_support.h, so that a program can use it without the
+// test library.
 #ifndef QUASIDIR_GOLDEN_VECTORS_H
 #define QUASIDIR_GOLDEN_VECTORS_H
 
 #include <cstdint>
 #include <cstdio>
-#include <cstring>
 #include <fstream>
 #include <ostream>
 #include <sstream>
 #include <stdexcept>
 #include <string>
 #include <vector>
+
+#include "test_support.h"
 
 namespace quasidir::golden {
 
@@ -38,13 +40,6 @@ struct Case {
 inline void PrintTo(const Case& c, std::ostream* os)
 {
     *os << c.name;
-}
-
-inline double fromBits(std::uint64_t b)
-{
-    double x;
-    std::memcpy(&x, &b, sizeof x);
-    return x;
 }
 
 // The portable stream of generated values: the minimal-standard generator
@@ -213,7 +208,7 @@ inline std::vector<Case> read(const std::string& path)
             }
             array->values.clear();
             for (std::size_t k = 0; k < count; ++k) {
-                array->values.push_back(fromBits(parseHex(next())));
+                array->values.push_back(support::fromBits(parseHex(next())));
             }
         }
         cases.push_back(c);

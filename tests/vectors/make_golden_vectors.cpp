@@ -12,24 +12,19 @@
 #include "fp_rules.h"
 #include "golden_vectors.h"
 #include "problems.h"
+#include "test_support.h"
 
 namespace {
 
 using quasidir::twoLoopProduct;
+using quasidir::support::bitsOf;
 
 using quasidir::golden::Array;
 using quasidir::golden::Case;
 
-std::uint64_t bitsOf(double x)
-{
-    std::uint64_t b;
-    std::memcpy(&b, &x, sizeof b);
-    return b;
-}
-
 double hex(std::uint64_t b)
 {
-    return quasidir::golden::fromBits(b);
+    return quasidir::support::fromBits(b);
 }
 
 // A case whose inputs are written out; generated says how it was made.
