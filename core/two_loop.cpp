@@ -5,18 +5,23 @@
 #include "fp_environment.h"
 #include "fp_rules.h"
 
+// Vectors of 128 bits at most: 256- and 512-bit vectors would buy nothing
+// here (the inner products are sequential by rule) and would lower the
+// clock of AVX-512 machines under a user's -march=native.
+//   GCC: the pragma below. The option is x86's own; other targets need none.
+//   Clang: it has no such pragma, and under -march=native it gives 512-bit
+//   vectors to the loops that it can vectorise, those whose work is not on
+//   the chain (copies, and the coefficient loops when n = 0). They are kept
+//   scalar (QUASIDIR_SCALAR_LOOP); the column loops with an inner product
+//   cannot be vectorised. The one constant fill that Clang widens on its own
+//   is covered by -mprefer-vector-width=128 in core/CMakeLists.txt.
+// The test core_vector_width (tests/suites.cmake) finds no ymm or zmm
+// register in the built core.
 #if defined(__GNUC__) && !defined(__clang__) && (defined(__x86_64__) || defined(__i386__))
-// 256- and 512-bit vectors would buy nothing here (the inner products are
-// sequential by rule) and would lower the clock of AVX-512 machines under a
-// user's -march=native. The option is x86's own; other targets need none.
 #pragma GCC target("prefer-vector-width=128")
 #endif
 
 #if defined(__clang__)
-// Clang has no pragma for narrow vectors. Under -march=native it gives
-// 512-bit vectors to the loops that it can vectorise: these, whose work is
-// not on the chain (copies, and the coefficient loops when n = 0). They
-// stay scalar; the column loops with an inner product cannot be vectorised.
 #define QUASIDIR_SCALAR_LOOP _Pragma("clang loop vectorize(disable)")
 #else
 #define QUASIDIR_SCALAR_LOOP

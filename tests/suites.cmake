@@ -95,7 +95,7 @@ target_compile_options(quasidir_host_header_c PRIVATE -Wall -Wextra -Wpedantic -
 
 # The core as built holds no fused multiply-add, whatever the variant's
 # -march (every AArch64 has one), and on x86 no 256- or 512-bit vector
-# instruction. A cross build reads its core with the target's objdump.
+# instruction (why: two_loop.cpp). A cross build reads its core with the target's objdump.
 if(CMAKE_CROSSCOMPILING)
   set(core_objdump ${CMAKE_OBJDUMP})
 else()
