@@ -2,6 +2,7 @@
 #   make          build everything: the default build, the Windows module, the AArch64 build
 #   make test     install what is missing, build, run every suite and variant
 #   make native   the Octave module alone (no MATLAB modules, no Wine)
+#   make test-<preset>   one preset's build and suites: test-default, test-native, ...
 #   make octave-package, windows-package, linux-package   the packages, in build/
 #   make bench    the C++ and the Octave benchmarks
 #   make demo     the L-BFGS example in Octave
@@ -9,6 +10,13 @@
 JOBS ?= $(shell nproc)
 export CMAKE_BUILD_PARALLEL_LEVEL := $(JOBS)
 export CTEST_PARALLEL_LEVEL := $(JOBS)
+
+# The configure presets that make targets of their own: each is configured
+# and built, in build/, build/native (the Octave module and its tests, on
+# Octave and a compiler only), build/windows (quasidir.mexw64, cross-built
+# with MinGW-w64) and build/aarch64 (the core, the gateway and their suites
+# for 64-bit ARM Linux).
+PRESETS := default native windows aarch64
 
 # The build variants are the configure presets that inherit "variant".
 VARIANTS := $(shell python3 -c 'import json; \
@@ -20,8 +28,7 @@ FUZZ_SECONDS ?= 300
 BENCH_PYTHON ?= /usr/bin/python3
 OCTAVE_RUN := scripts/octave-run
 
-.PHONY: all default native windows aarch64 deps deps-demo test test-default test-windows \
-        test-aarch64 test-variants \
+.PHONY: all $(PRESETS) $(addprefix test-,$(PRESETS)) deps deps-demo test test-variants \
         bench fuzz demo octave-package windows-package linux-package clean
 
 all: default windows aarch64
@@ -32,24 +39,10 @@ deps:
 deps-demo:
 	scripts/install-deps demo
 
-default:
-	cmake --preset default
-	cmake --build --preset default
-
-# build/native: the Octave module and its tests, on Octave and a compiler only.
-native:
-	cmake --preset native
-	cmake --build --preset native
-
-# build/windows/quasidir.mexw64, cross-built with MinGW-w64
-windows:
-	cmake --preset windows
-	cmake --build --preset windows
-
-# build/aarch64: the core, the gateway and their suites for 64-bit ARM Linux
-aarch64:
-	cmake --preset aarch64
-	cmake --build --preset aarch64
+# Each of PRESETS: configured, then built.
+$(PRESETS):
+	cmake --preset $@
+	cmake --build --preset $@
 
 test: deps
 	$(MAKE) all
@@ -58,16 +51,10 @@ test: deps
 	$(MAKE) test-aarch64
 	$(MAKE) test-variants
 
-test-default:
-	ctest --preset default
-
-# Under Wine, in a prefix inside build/windows.
-test-windows:
-	ctest --preset windows
-
-# Under qemu-aarch64.
-test-aarch64: aarch64
-	ctest --preset aarch64
+# test-<preset>: the preset's build, then its suites; Windows under Wine,
+# in a prefix inside build/windows, AArch64 under qemu-aarch64.
+$(addprefix test-,$(PRESETS)): test-%: %
+	ctest --preset $*
 
 # The whole suite again under each compiler and optimisation level, and
 # with the sanitizers.
