@@ -34,9 +34,15 @@ function check_package (version, reordered_module)
   for name = {"quasidir", "quasidir_selftest", "lbfgs_minimize", "quasidir_demo"}
     assert (any (exist (name{1}) == [2 3]), name{1});
   endfor
-  for name = {"two_loop_mcode", "prepare_plots", "wolfe_line_search"}
-    assert (exist (name{1}) == 0, name{1});
+  ## Every helper that the package installs in private/, whatever it holds,
+  ## stays out of sight; an empty folder would leave nothing checked.
+  helpers = dir (fullfile (fileparts (which ("lbfgs_minimize")), "private", "*.m"));
+  assert (numel (helpers) > 0, "no private helpers found in the installed package");
+  for k = 1:numel (helpers)
+    [~, name] = fileparts (helpers(k).name);
+    assert (exist (name) == 0, "%s, a private helper, is on the path", name);
   endfor
+  printf ("%d private helpers, none on the path\n", numel (helpers));
   ok = quasidir_selftest ();
   assert (ok);
 
