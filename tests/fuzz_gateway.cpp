@@ -76,7 +76,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         std::abort();
     }
     quasidir::support::Scratch direct(n, m);
-    quasidir::support::runInto(twoLoopProduct, n, m, inputs[0]->data, inputs[1]->data,
+    quasidir::support::runInto(quasidir::twoLoopProduct, n, m, inputs[0]->data, inputs[1]->data,
                                inputs[2]->data, n > 0 ? inputs[3]->data[0] : 0.0, direct);
     const std::vector<double>& out = direct.out;
     if (n > 0 && std::memcmp(out.data(), o.result->data, out.size() * sizeof(double)) != 0) {
