@@ -7,6 +7,7 @@
 #   make bench    the C++ and the Octave benchmarks
 #   make demo     the L-BFGS example in Octave
 #   make fuzz     fuzz the gateway for FUZZ_SECONDS (default 300)
+#   make golden   rewrite toolbox/quasidir_golden.txt from its generators
 JOBS ?= $(shell nproc)
 export CMAKE_BUILD_PARALLEL_LEVEL := $(JOBS)
 export CTEST_PARALLEL_LEVEL := $(JOBS)
@@ -29,7 +30,7 @@ BENCH_PYTHON ?= /usr/bin/python3
 OCTAVE_RUN := scripts/octave-run
 
 .PHONY: all $(PRESETS) $(addprefix test-,$(PRESETS)) deps deps-demo test test-variants \
-        bench fuzz demo octave-package windows-package linux-package clean
+        bench fuzz demo golden octave-package windows-package linux-package clean
 
 all: default windows aarch64
 
@@ -82,6 +83,15 @@ bench: default
 demo: deps-demo
 	$(MAKE) native
 	$(OCTAVE_RUN) "addpath('$(CURDIR)/build/native/octave', '$(CURDIR)/build/native/octave/examples'); quasidir_demo('build/demo')"
+
+# toolbox/quasidir_golden.txt from its generators: the product cases from
+# the C++ core, the whole runs from lbfgs_minimize with the Octave module.
+# A test fails while the committed file differs from what they write.
+golden: default
+	$(OCTAVE_RUN) "addpath('$(CURDIR)/tests/vectors'); \
+	    make_golden_runs('$(CURDIR)/build/octave', '$(CURDIR)/build/golden_runs.txt')"
+	build/tests/make_golden_vectors toolbox/quasidir_golden.txt build/golden_runs.txt
+	cmake --build --preset default
 
 # build/quasidir-<version>.tar.gz, for Octave's pkg install
 octave-package: default

@@ -64,15 +64,22 @@ endif()
 
 # The golden-vector file is the tool's output, byte for byte. It holds the
 # bits of x86-64, NaNs included, and other machines make other NaNs: there
-# the Golden suites hold the results to the file, a NaN as a NaN.
+# the Golden suites hold the results to the file, a NaN as a NaN. Its whole
+# runs of lbfgs_minimize come from make_golden_runs.m with the Octave
+# module; a build without Octave checks the rest against the committed runs.
+# `make golden` rewrites the file.
 if(x86)
   add_executable(make_golden_vectors vectors/make_golden_vectors.cpp)
   target_link_libraries(make_golden_vectors PRIVATE quasidir::support)
   quasidir_target_defaults(make_golden_vectors)
   quasidir_fp_rules(make_golden_vectors)
+  set(golden_runs_from)
+  if(QUASIDIR_OCTAVE)
+    set(golden_runs_from ${octave_run} $<TARGET_FILE_DIR:quasidir_octave>)
+  endif()
   add_test(NAME golden_vectors_regenerate
-           COMMAND sh -c "\"$0\" regenerated.txt && \"$1\" -E compare_files regenerated.txt \"$2\""
-                   $<TARGET_FILE:make_golden_vectors> ${CMAKE_COMMAND} ${golden_vectors}
+           COMMAND ${CMAKE_CURRENT_SOURCE_DIR}/vectors/check_golden.sh
+                   $<TARGET_FILE:make_golden_vectors> ${golden_vectors} ${golden_runs_from}
            WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR})
 endif()
 

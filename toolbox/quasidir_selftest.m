@@ -1,17 +1,27 @@
 function ok = quasidir_selftest(vectors_file)
 % QUASIDIR_SELFTEST  Check on this machine that quasidir gives the pinned bits.
 %   ok = quasidir_selftest() runs every golden vector through the quasidir
-%   found on the path and compares the result with the pinned bits, bit for
-%   bit (typecast to uint64), so that a zero of the wrong sign is a
+%   found on the path and compares each result with the pinned bits, bit
+%   for bit (typecast to uint64), so that a zero of the wrong sign is a
 %   mismatch. A pinned NaN is matched by any NaN: IEEE 754 leaves the sign
 %   and payload of a NaN to the machine, so the promise is that every result
 %   that is not NaN has the same bits on every machine, and that a NaN result
-%   is NaN in the same places. It prints which file quasidir is, its
-%   version, a line per group of cases and a summary, and returns true only
-%   when every case gives the pinned bits as an n-by-1 real double. On a
-%   mismatch it names the case and the first differing element with both
-%   bit patterns, and returns false; a case on which quasidir raises an
-%   error, and a file without cases, fail as well.
+%   is NaN in the same places. It also runs lbfgs_minimize on the whole runs
+%   that the file pins, on problems whose f and g do not depend on the BLAS,
+%   and compares the exit flag, funcCount and the bits of x and f.
+%
+%   It prints which file quasidir is, its version, a line per group of
+%   cases and a summary, and returns true only when every case gives the
+%   pinned bits (a product as an n-by-1 real double). On a mismatch it names
+%   the case and the first differing element with both bit patterns, and
+%   returns false; a case on which quasidir or lbfgs_minimize raises an
+%   error fails as well.
+%
+%   The file is checked before any case runs: it states its number of cases
+%   and a checksum of its contents, and a file that is truncated, altered,
+%   not text, or holds a malformed case is refused in one line, with false.
+%   No case may generate more than 2^18 values or run more than 10^4
+%   iterations.
 %
 %   The module is quasidir.mexw64 in MATLAB on Windows, quasidir.mexa64 in
 %   MATLAB on Linux and quasidir.mex in GNU Octave (the name that mexext
@@ -29,7 +39,7 @@ function ok = quasidir_selftest(vectors_file)
 %   Example:
 %     ok = quasidir_selftest()
 %
-%   See also QUASIDIR.
+%   See also QUASIDIR, LBFGS_MINIMIZE.
 
 here = fileparts(mfilename('fullpath'));
 if nargin < 1
@@ -42,6 +52,12 @@ if ~ischar(vectors_file) || exist(vectors_file, 'file') ~= 2
           'quasidir_selftest(vectors_file) needs the name of a readable file.');
 end
 ok = false;
+
+[cases, problem] = read_cases(vectors_file);
+if ~isempty(problem)
+    fprintf('quasidir self-test: refused %s: %s\n', vectors_file, problem);
+    return;
+end
 
 module = which('quasidir');
 if isempty(module)
@@ -59,12 +75,6 @@ if strcmp(ext, '.m')
 end
 fprintf('quasidir self-test: %s, version %s\n', module, package_version(here));
 
-[cases, problem] = read_cases(vectors_file);
-if ~isempty(problem)
-    fprintf('quasidir self-test: cannot read %s: %s\n', vectors_file, problem);
-    return;
-end
-
 groups = {};
 passed = zeros(0, 1);
 counts = zeros(0, 1);
@@ -78,7 +88,11 @@ for k = 1:numel(cases)
         g = numel(groups);
     end
     counts(g) = counts(g) + 1;
-    message = check_case(c);
+    if strcmp(c.kind, 'run')
+        message = check_run(c);
+    else
+        message = check_case(c);
+    end
     if isempty(message)
         passed(g) = passed(g) + 1;
     else
@@ -89,17 +103,13 @@ for g = 1:numel(groups)
     fprintf('  %-14s %2d of %2d cases give the pinned bits\n', [groups{g} ':'], ...
             passed(g), counts(g));
 end
-if isempty(cases)
-    fprintf('quasidir self-test: %s holds no cases\n', vectors_file);
-end
-ok = sum(passed) == numel(cases) && ~isempty(cases);
+ok = sum(passed) == numel(cases);
 fprintf('quasidir self-test: %d of %d cases give the pinned bits\n', sum(passed), numel(cases));
 end
 
 function message = check_case(c)
 % Empty when quasidir gives c.out, bit for bit except that any NaN matches
 % a pinned NaN; otherwise what differs.
-message = '';
 try
     r = quasidir(c.v, c.S, c.Y, c.gamma);
 catch err
@@ -112,12 +122,51 @@ if ~isa(r, 'double') || ~isreal(r) || ~isequal(size(r), [n 1])
                       class(r), mat2str(size(r)), n);
     return;
 end
-got = typecast(r, 'uint64');
-both_nan = isnan(r) & isnan(typecast(c.out, 'double'));
-bad = find(got ~= c.out & ~both_nan, 1);
+message = differ('element', r, c.out);
+end
+
+function message = check_run(c)
+% Empty when lbfgs_minimize, from the problem's x0 with the pinned options,
+% ends with the pinned exit flag, funcCount, x and f; otherwise what differs.
+[fun, x0] = selftest_problem(c.problem, c.n);
+try
+    [x, fval, exitflag, output] = lbfgs_minimize(fun, x0, c.options);
+catch err
+    message = sprintf('lbfgs_minimize raised %s: %s', err.identifier, err.message);
+    return;
+end
+if ~isequal(exitflag, c.exitflag)
+    message = sprintf('exit flag %s, expected %d', mat2str(exitflag), c.exitflag);
+elseif ~isequal(output.funcCount, c.funccount)
+    message = sprintf('funcCount %s, expected %d', mat2str(output.funcCount), c.funccount);
+elseif ~isa(x, 'double') || ~isreal(x) || ~isequal(size(x), size(x0))
+    message = sprintf('x is %s of size %s, expected a real %d-by-1 double', ...
+                      class(x), mat2str(size(x)), c.n);
+elseif ~isa(fval, 'double') || ~isreal(fval) || numel(fval) ~= 1
+    message = sprintf('fval is %s of size %s, expected a real scalar double', ...
+                      class(fval), mat2str(size(fval)));
+else
+    message = differ('element of x', x, c.x);
+    if isempty(message)
+        message = differ('fval', fval, c.fval);
+    end
+end
+end
+
+function message = differ(what, r, pinned)
+% The first element of the double array r whose bits differ from pinned
+% (uint64), a NaN matching any NaN; empty when there is none.
+message = '';
+got = typecast(r(:), 'uint64');
+both_nan = isnan(r(:)) & isnan(typecast(pinned, 'double'));
+bad = find(got ~= pinned & ~both_nan, 1);
 if ~isempty(bad)
-    message = sprintf('element %d is %s, expected %s', bad, hex_of(got(bad)), ...
-                      hex_of(c.out(bad)));
+    if numel(pinned) == 1
+        message = sprintf('%s is %s, expected %s', what, hex_of(got(bad)), hex_of(pinned(bad)));
+    else
+        message = sprintf('%s %d is %s, expected %s', what, bad, hex_of(got(bad)), ...
+                          hex_of(pinned(bad)));
+    end
 end
 end
 
@@ -143,59 +192,291 @@ end
 end
 
 function [cases, problem] = read_cases(file)
-% The cases of a golden-vector file of format 1, each a struct with name,
-% group, v, S, Y, gamma (shaped as the file gives them) and out (uint64).
+% The cases of a golden-vector file of format 2, each a struct with kind
+% ('case' or 'run'), name and group; a product case has v, S, Y, gamma
+% (shaped as the file gives them) and out (uint64), a run has problem, n,
+% options, exitflag, funccount, x and fval (uint64). problem is empty, or
+% says in a phrase why the file is refused; nothing in the file can make
+% this raise an error or take long.
 cases = {};
-problem = '';
-text = fileread(file);
-text = regexprep(text, '#[^\n]*', '');
-tokens = regexp(text, '\S+', 'match');
-if numel(tokens) < 2 || ~strcmp(tokens{1}, 'quasidir-golden-vectors') || ~strcmp(tokens{2}, '1')
-    problem = 'not a golden-vector file of format 1';
+most_bytes = 4194304;
+fid = fopen(file, 'r');
+if fid < 0
+    problem = 'it cannot be opened';
     return;
 end
-at = 3;
-while at <= numel(tokens)
-    if ~strcmp(tokens{at}, 'case') || at + 2 > numel(tokens)
-        problem = sprintf('expected a case at token %d', at);
-        return;
+bytes = fread(fid, [1, most_bytes + 1], 'uint8=>double');
+fclose(fid);
+problem = check_bytes(bytes, most_bytes);
+if ~isempty(problem)
+    return;
+end
+breaks = find(bytes == 10, 2);
+first = strtrim(char(bytes(1:breaks(1) - 1)));
+second = regexp(char(bytes(breaks(1) + 1:breaks(2) - 1)), '\S+', 'match');
+if ~strcmp(first, 'quasidir-golden-vectors 2')
+    problem = 'its first line is not "quasidir-golden-vectors 2"';
+    return;
+end
+if numel(second) ~= 4 || ~strcmp(second{1}, 'cases') || ~is_count(second{2}, 100000) ...
+        || ~strcmp(second{3}, 'adler32') || isempty(regexp(second{4}, '^[0-9A-F]{8}$', 'once'))
+    problem = 'its second line is not "cases <count> adler32 <8 hex digits>"';
+    return;
+end
+body = bytes(breaks(2) + 1:end);
+body = body(body ~= 13);
+if adler32(body) ~= hex2dec(second{4})
+    problem = sprintf(['its contents do not give the checksum on its second line, %s ' ...
+                       '(the file is truncated or altered)'], second{4});
+    return;
+end
+text = regexprep(char(body), '#[^\n]*', '');
+tokens = regexp(text, '\S+', 'match');
+at = 1;
+while at <= numel(tokens) && isempty(problem)
+    if strcmp(tokens{at}, 'case')
+        [c, at, problem] = read_product(tokens, at);
+    elseif strcmp(tokens{at}, 'run')
+        [c, at, problem] = read_run(tokens, at);
+    else
+        problem = sprintf('token %d, %s, is not the start of a case', at, ...
+                          shown(tokens{at}));
     end
-    c = struct('name', tokens{at + 1}, 'group', tokens{at + 2}, 'v', [], 'S', [], 'Y', [], ...
-               'gamma', [], 'out', uint64(zeros(0, 1)));
-    at = at + 3;
-    while at <= numel(tokens) && ~strcmp(tokens{at}, 'end')
-        key = tokens{at};
-        if strcmp(key, 'pairs')
-            [c.v, c.S, c.Y] = generated_pairs(str2double(tokens{at + 1}), ...
-                                              str2double(tokens{at + 2}), str2double(tokens{at + 3}));
-            at = at + 4;
-        elseif strcmp(key, 'out')
-            count = str2double(tokens{at + 1});
-            c.out = hex_to_bits(tokens(at + 2:at + 1 + count));
-            at = at + 2 + count;
-        elseif any(strcmp(key, {'v', 'S', 'Y', 'gamma'}))
-            dims = str2double(regexp(tokens{at + 1}, 'x', 'split'));
-            count = prod(dims);
-            values = typecast(hex_to_bits(tokens(at + 2:at + 1 + count)), 'double');
-            c.(key) = reshape(values, dims);
-            at = at + 2 + count;
-        else
-            problem = sprintf('unknown key %s in case %s', key, c.name);
-            return;
-        end
+    if isempty(problem)
+        cases{end + 1} = c; %#ok<AGROW>
     end
-    at = at + 1;
-    cases{end + 1} = c; %#ok<AGROW>
+end
+if isempty(problem) && numel(cases) ~= str2double(second{2})
+    problem = sprintf('it holds %d cases; its second line states %s', numel(cases), second{2});
+end
+if ~isempty(problem)
+    cases = {};
 end
 end
 
-function bits = hex_to_bits(hex)
-% 16 hex digits per cell, as uint64, exactly: two 32-bit halves.
+function problem = check_bytes(bytes, most_bytes)
+% Why bytes cannot be a golden-vector file before its header is read, or ''.
+problem = '';
+breaks = find(bytes == 10, 2);
+text = bytes == 9 | bytes == 10 | bytes == 13 | (bytes >= 32 & bytes <= 126);
+if isempty(bytes)
+    problem = 'it is empty';
+elseif numel(bytes) > most_bytes
+    problem = sprintf('it is larger than %d bytes', most_bytes);
+elseif ~all(text)
+    problem = sprintf('byte %d is not text (%d)', find(~text, 1), bytes(find(~text, 1)));
+elseif numel(breaks) < 2
+    problem = 'it has no two-line header';
+end
+end
+
+function sum_bits = adler32(bytes)
+% Adler-32 of the bytes (doubles 0-255): every sum is an integer below 2^53
+% for up to 4 MiB, so it is exact in any order.
+n = numel(bytes);
+a = mod(1 + sum(bytes), 65521);
+b = mod(n + sum((n:-1:1) .* bytes), 65521);
+sum_bits = b * 65536 + a;
+end
+
+function [c, at, problem] = read_product(tokens, at)
+% "case <name> <group>", its keys, "end": a product case.
+c = struct('kind', 'case', 'name', '', 'group', '', 'v', [], 'S', [], 'Y', [], ...
+           'gamma', [], 'out', []);
+[c, at, problem] = read_names(c, tokens, at);
+seen = {};
+most_values = 262144;
+while isempty(problem)
+    if at > numel(tokens)
+        problem = sprintf('case %s has no end (the file is cut short)', c.name);
+        break;
+    end
+    key = tokens{at};
+    if strcmp(key, 'end')
+        at = at + 1;
+        break;
+    end
+    if any(strcmp(seen, key))
+        problem = sprintf('case %s gives %s twice', c.name, shown(key));
+        break;
+    end
+    seen{end + 1} = key; %#ok<AGROW>
+    if strcmp(key, 'pairs')
+        if at + 3 > numel(tokens) || ~is_count(tokens{at + 1}, 2147483646) ...
+                || str2double(tokens{at + 1}) < 1 || ~is_count(tokens{at + 2}, most_values) ...
+                || ~is_count(tokens{at + 3}, most_values)
+            problem = sprintf('case %s: pairs needs a seed from 1 to 2147483646, n and m', c.name);
+            break;
+        end
+        n = str2double(tokens{at + 2});
+        m = str2double(tokens{at + 3});
+        if n * (1 + 2 * m) > most_values
+            problem = sprintf('case %s: pairs %d by %d would generate more than %d values', ...
+                              c.name, n, m, most_values);
+            break;
+        end
+        [c.v, c.S, c.Y] = generated_pairs(str2double(tokens{at + 1}), n, m);
+        at = at + 4;
+    elseif strcmp(key, 'out')
+        if at + 1 > numel(tokens) || ~is_count(tokens{at + 1}, numel(tokens) - at - 1)
+            problem = sprintf('case %s: out needs a count of the hex values that follow', c.name);
+            break;
+        end
+        count = str2double(tokens{at + 1});
+        [c.out, problem] = hex_values(tokens(at + 2:at + 1 + count), c.name);
+        at = at + 2 + count;
+    elseif any(strcmp(key, {'v', 'S', 'Y', 'gamma'}))
+        if at + 1 > numel(tokens) || isempty(regexp(tokens{at + 1}, '^[0-9]{1,9}(x[0-9]{1,9})+$', 'once'))
+            problem = sprintf('case %s: %s needs dimensions such as 3x1', c.name, key);
+            break;
+        end
+        dims = str2double(regexp(tokens{at + 1}, 'x', 'split'));
+        count = prod(dims);
+        if count > numel(tokens) - at - 1
+            problem = sprintf('case %s: %s has %s elements, more than the file holds', ...
+                              c.name, key, tokens{at + 1});
+            break;
+        end
+        [bits, problem] = hex_values(tokens(at + 2:at + 1 + count), c.name);
+        c.(key) = reshape(typecast(bits, 'double'), dims);
+        at = at + 2 + count;
+    else
+        problem = sprintf('case %s has an unknown key %s', c.name, shown(key));
+    end
+end
+if isempty(problem)
+    given = [any(strcmp(seen, 'pairs')), all(ismember({'v', 'S', 'Y'}, seen)), ...
+             any(ismember({'v', 'S', 'Y'}, seen))];
+    if ~any(strcmp(seen, 'gamma')) || ~any(strcmp(seen, 'out')) ...
+            || ~xor(given(1), given(2)) || (given(1) && given(3))
+        problem = sprintf('case %s needs gamma, out, and either v, S and Y or pairs', c.name);
+    elseif numel(c.out) ~= size(c.S, 1)
+        problem = sprintf('case %s pins %d result elements for n = %d', c.name, ...
+                          numel(c.out), size(c.S, 1));
+    end
+end
+end
+
+function [c, at, problem] = read_run(tokens, at)
+% "run <name> <group>", its keys, "end": a whole run of lbfgs_minimize.
+c = struct('kind', 'run', 'name', '', 'group', '', 'problem', '', 'n', 0, ...
+           'options', struct('Display', 'off'), 'exitflag', [], 'funccount', [], ...
+           'x', [], 'fval', []);
+[c, at, problem] = read_names(c, tokens, at);
+seen = {};
+option_names = {'Memory', 'MaxIter', 'MaxFunEvals', 'TolFun', 'TolX'};
+while isempty(problem)
+    if at > numel(tokens)
+        problem = sprintf('case %s has no end (the file is cut short)', c.name);
+        break;
+    end
+    key = tokens{at};
+    if strcmp(key, 'end')
+        at = at + 1;
+        break;
+    end
+    is_option = strcmp(key, 'option') && at + 2 <= numel(tokens) ...
+        && any(strcmp(tokens{at + 1}, option_names));
+    if is_option
+        key = tokens{at + 1};
+    end
+    if any(strcmp(seen, key))
+        problem = sprintf('case %s gives %s twice', c.name, shown(key));
+        break;
+    end
+    seen{end + 1} = key; %#ok<AGROW>
+    if strcmp(key, 'problem')
+        if at + 2 > numel(tokens) || ~any(strcmp(tokens{at + 1}, {'rosenbrock', 'quadratic'})) ...
+                || ~is_count(tokens{at + 2}, 1000) || str2double(tokens{at + 2}) < 2 ...
+                || mod(str2double(tokens{at + 2}), 2) ~= 0
+            problem = sprintf('case %s: problem needs rosenbrock or quadratic and an even n up to 1000', ...
+                              c.name);
+            break;
+        end
+        c.problem = tokens{at + 1};
+        c.n = str2double(tokens{at + 2});
+        at = at + 3;
+    elseif is_option
+        [bits, problem] = hex_values(tokens(at + 2), c.name);
+        value = typecast(bits, 'double');
+        if isempty(problem) && (~isfinite(value) || value < 0 || (any(strcmp(key, ...
+                {'Memory', 'MaxIter', 'MaxFunEvals'})) && ~(value == round(value) && value >= 1 ...
+                && value <= 10000)))
+            problem = sprintf('case %s: option %s is out of range', c.name, key);
+        end
+        c.options.(key) = value;
+        at = at + 3;
+    elseif any(strcmp(key, {'exitflag', 'funccount'}))
+        if at + 1 > numel(tokens) || isempty(regexp(tokens{at + 1}, '^-?[0-9]{1,5}$', 'once'))
+            problem = sprintf('case %s: %s needs an integer', c.name, key);
+            break;
+        end
+        c.(key) = str2double(tokens{at + 1});
+        at = at + 2;
+    elseif strcmp(key, 'x')
+        if at + 1 > numel(tokens) || ~is_count(tokens{at + 1}, numel(tokens) - at - 1)
+            problem = sprintf('case %s: x needs a count of the hex values that follow', c.name);
+            break;
+        end
+        count = str2double(tokens{at + 1});
+        [c.x, problem] = hex_values(tokens(at + 2:at + 1 + count), c.name);
+        at = at + 2 + count;
+    elseif strcmp(key, 'fval') && at + 1 <= numel(tokens)
+        [c.fval, problem] = hex_values(tokens(at + 1), c.name);
+        at = at + 2;
+    else
+        problem = sprintf('case %s has an unknown or incomplete key %s', c.name, shown(key));
+    end
+end
+if isempty(problem)
+    needed = {'problem', 'exitflag', 'funccount', 'x', 'fval', 'MaxIter', 'MaxFunEvals'};
+    if ~all(ismember(needed, seen))
+        problem = sprintf('case %s needs problem, the options MaxIter and MaxFunEvals, %s', ...
+                          c.name, 'exitflag, funccount, x and fval');
+    elseif numel(c.x) ~= c.n
+        problem = sprintf('case %s pins %d elements of x for n = %d', c.name, numel(c.x), c.n);
+    end
+end
+end
+
+function [c, at, problem] = read_names(c, tokens, at)
+% The name and group after "case" or "run".
+problem = '';
+if at + 2 > numel(tokens) || isempty(regexp(tokens{at + 1}, '^\w{1,64}$', 'once')) ...
+        || isempty(regexp(tokens{at + 2}, '^\w{1,64}$', 'once'))
+    problem = sprintf('token %d: %s needs a name and a group of letters, digits and _', at, ...
+                      tokens{at});
+    return;
+end
+c.name = tokens{at + 1};
+c.group = tokens{at + 2};
+at = at + 3;
+end
+
+function yes = is_count(token, most)
+% A plain decimal integer from 0 to most.
+yes = ~isempty(regexp(token, '^[0-9]{1,10}$', 'once')) && str2double(token) <= most;
+end
+
+function text = shown(token)
+% A token as a message shows it: at most 20 characters.
+text = token(1:min(end, 20));
+end
+
+function [bits, problem] = hex_values(hex, name)
+% 16 hex digits per cell, as a uint64 column, exactly: two 32-bit halves.
+problem = '';
 bits = uint64(zeros(numel(hex), 1));
 if isempty(hex)
     return;
 end
 digits = char(hex);
+if size(digits, 2) ~= 16 || any(cellfun('length', hex) ~= 16) ...
+        || ~all(ismember(digits(:), '0123456789ABCDEF'))
+    bad = find(cellfun('isempty', regexp(hex, '^[0-9A-F]{16}$', 'once')), 1);
+    problem = sprintf('case %s: %s is not 16 hex digits', name, shown(hex{bad}));
+    return;
+end
 high = uint64(hex2dec(digits(:, 1:8)));
 low = uint64(hex2dec(digits(:, 9:16)));
 bits = bitor(bitshift(high, 32), low);
@@ -217,6 +498,10 @@ S = reshape(values(n + 1:n + n * m), n, m);
 Y = 2 * S + 0.5 * reshape(values(n + n * m + 1:end), n, m);
 end
 
-%!assert (quasidir_selftest ())
+%!test
+%! output = evalc ("ok = quasidir_selftest ();");
+%! if (! ok)
+%!   error ("%s", output);
+%! endif
 %!error id=quasidir_selftest:badInput quasidir_selftest (42)
 %!error id=quasidir_selftest:badInput quasidir_selftest ("no such file.txt")

@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <fstream>
+#include <iterator>
 #include <ostream>
 #include <sstream>
 #include <stdexcept>
@@ -143,16 +144,51 @@ inline std::vector<int> parseDims(const std::string& token)
     return dims;
 }
 
+// Adler-32 of the file's contents after its two header lines, carriage
+// returns left out, as quasidir_selftest computes it.
+inline std::uint32_t adler32(const std::string& body)
+{
+    std::uint32_t a = 1;
+    std::uint32_t b = 0;
+    for (char ch : body) {
+        if (ch == '\r') {
+            continue;
+        }
+        a = (a + static_cast<unsigned char>(ch)) % 65521;
+        b = (b + a) % 65521;
+    }
+    return (b << 16) | a;
+}
+
+// The product cases of a file of format 2; its whole runs of the minimiser
+// are for the m-code self-test and are skipped. The header's count and
+// checksum are checked.
 inline std::vector<Case> read(const std::string& path)
 {
-    std::ifstream file(path);
+    std::ifstream file(path, std::ios::binary);
     if (!file) {
         throw std::runtime_error("golden vectors: cannot open " + path);
     }
+    std::string first, second;
+    std::getline(file, first);
+    std::getline(file, second);
+    const std::string body((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+    if (first.rfind("quasidir-golden-vectors 2", 0) != 0) {
+        throw std::runtime_error("golden vectors: not a format-2 file: " + path);
+    }
+    std::stringstream header(second);
+    std::string casesWord, checksumWord;
+    std::size_t stated = 0;
+    std::uint32_t checksum = 0;
+    header >> casesWord >> stated >> checksumWord >> std::hex >> checksum;
+    if (casesWord != "cases" || checksumWord != "adler32" || checksum != adler32(body)) {
+        throw std::runtime_error("golden vectors: the header's checksum does not match: " + path);
+    }
     // Tokens, with # comments removed.
     std::vector<std::string> tokens;
+    std::stringstream lines(body);
     std::string line;
-    while (std::getline(file, line)) {
+    while (std::getline(lines, line)) {
         std::stringstream words(line.substr(0, line.find('#')));
         std::string word;
         while (words >> word) {
@@ -166,13 +202,18 @@ inline std::vector<Case> read(const std::string& path)
         }
         return tokens[at++];
     };
-    if (next() != "quasidir-golden-vectors" || next() != "1") {
-        throw std::runtime_error("golden vectors: not a format-1 file: " + path);
-    }
     std::vector<Case> cases;
+    std::size_t entries = 0;
     while (at < tokens.size()) {
-        if (next() != "case") {
-            throw std::runtime_error("golden vectors: expected 'case' at token " +
+        const std::string kind = next();
+        ++entries;
+        if (kind == "run") {
+            while (next() != "end") {
+            }
+            continue;
+        }
+        if (kind != "case") {
+            throw std::runtime_error("golden vectors: expected 'case' or 'run' at token " +
                                      std::to_string(at));
         }
         Case c;
@@ -212,6 +253,10 @@ inline std::vector<Case> read(const std::string& path)
             }
         }
         cases.push_back(c);
+    }
+    if (entries != stated) {
+        throw std::runtime_error("golden vectors: the header states " + std::to_string(stated) +
+                                 " cases, the file holds " + std::to_string(entries));
     }
     return cases;
 }

@@ -1,11 +1,15 @@
 // Writes the golden-vector file from the C++ core: the cases below, each
-// with the bits that twoLoopProduct gives. A test runs this again and
-// requires the committed file byte for byte, so the file is never edited by
-// hand. Usage: make_golden_vectors <output file>
+// with the bits that twoLoopProduct gives, then the whole runs of the
+// minimiser that make_golden_runs.m wrote, and the header's count and
+// checksum over all of it. A test runs this again and requires the
+// committed file byte for byte, so the file is never edited by hand.
+// Usage: make_golden_vectors <output file> <runs file>
 #include <quasidir/two_loop.h>
 
 #include <cinttypes>
 #include <cstdio>
+#include <fstream>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -246,21 +250,23 @@ std::vector<std::uint64_t> expected(const Case& c)
     return out;
 }
 
-void writeValues(std::FILE* f, const std::vector<std::uint64_t>& bits)
+void writeValues(std::string& f, const std::vector<std::uint64_t>& bits)
 {
     for (std::size_t k = 0; k < bits.size(); ++k) {
-        std::fprintf(f, "%s%016" PRIX64, k % 4 == 0 ? "\n   " : " ", bits[k]);
+        char text[24];
+        std::snprintf(text, sizeof text, "%s%016" PRIX64, k % 4 == 0 ? "\n   " : " ", bits[k]);
+        f += text;
     }
-    std::fprintf(f, "\n");
+    f += "\n";
 }
 
-void writeArray(std::FILE* f, const char* key, const Array& a)
+void writeArray(std::string& f, const char* key, const Array& a)
 {
     std::string dims;
     for (std::size_t k = 0; k < a.dims.size(); ++k) {
         dims += (k ? "x" : "") + std::to_string(a.dims[k]);
     }
-    std::fprintf(f, "  %s %s", key, dims.c_str());
+    f += "  " + std::string(key) + " " + dims;
     std::vector<std::uint64_t> bits;
     for (double x : a.values) {
         bits.push_back(bitsOf(x));
@@ -268,14 +274,19 @@ void writeArray(std::FILE* f, const char* key, const Array& a)
     writeValues(f, bits);
 }
 
-const char* const kHeader = R"(quasidir-golden-vectors 1
-# The guarantee of quasidir, as data: for each case, the inputs of a call
-# r = quasidir(v, S, Y, gamma) and the bits of r. Every host's test suite
-# and quasidir_selftest read this file; tests/vectors/make_golden_vectors.cpp
-# writes it from the C++ core, and a test requires the same bytes.
+// The comment that opens the file, after its two header lines.
+const char* const kFormat = R"(# The guarantee of quasidir, as data: for each case, the inputs of a call
+# r = quasidir(v, S, Y, gamma) and the bits of r; and whole runs of
+# lbfgs_minimize with their outcome. Every host's test suite and
+# quasidir_selftest read this file; tests/vectors/make_golden_vectors.cpp
+# writes it (the runs through tests/vectors/make_golden_runs.m), and a test
+# requires the same bytes.
 #
-# Format 1: whitespace-separated tokens; '#' starts a comment to the end of
-# the line. After the first line, the file is a list of cases:
+# Format 2: the first line names the format; the second gives the number of
+# cases (case and run records) and the Adler-32 checksum, as 8 hex digits,
+# of every byte after the second line, carriage returns left out. After
+# that, whitespace-separated tokens; '#' starts a comment to the end of the
+# line. The file is a list of records:
 #
 #   case <name> <group>
 #     v <dims> <hex>...        an input: dims such as 3x1, 0x0 or 4x3x2, then
@@ -284,6 +295,15 @@ const char* const kHeader = R"(quasidir-golden-vectors 1
 #     gamma <dims> <hex>...
 #     pairs <seed> <n> <m>     instead of v, S and Y: generated, see below
 #     out <n> <hex>...         the bits of the n-by-1 result
+#   end
+#
+#   run <name> <group>         [x, fval, exitflag, output] = lbfgs_minimize(
+#     problem <name> <n>         fun, x0, options) on a problem of the
+#     option <Name> <hex>...     self-test (private/selftest_problem.m),
+#     exitflag <k>               with these options and Display 'off'; then
+#     funccount <k>              exitflag, output.funcCount, the bits of
+#     x <n> <hex>...             x and of fval
+#     fval <hex>
 #   end
 #
 # n and m are the first two dimensions of S. Generated inputs come from the
@@ -298,30 +318,48 @@ const char* const kHeader = R"(quasidir-golden-vectors 1
 
 int main(int argc, char** argv)
 {
-    if (argc != 2) {
-        std::fprintf(stderr, "usage: make_golden_vectors <output file>\n");
+    if (argc != 3) {
+        std::fprintf(stderr, "usage: make_golden_vectors <output file> <runs file>\n");
         return 2;
     }
+    std::ifstream runsFile(argv[2], std::ios::binary);
+    if (!runsFile) {
+        std::perror(argv[2]);
+        return 1;
+    }
+    const std::string runs((std::istreambuf_iterator<char>(runsFile)),
+                           std::istreambuf_iterator<char>());
+    std::size_t count = 0;
+    std::string body = kFormat;
+    for (const Entry& e : cases()) {
+        body += "\ncase " + e.c.name + " " + e.c.group + "\n";
+        if (e.pairs.empty()) {
+            writeArray(body, "v", e.c.v);
+            writeArray(body, "S", e.c.S);
+            writeArray(body, "Y", e.c.Y);
+        } else {
+            body += "  pairs " + e.pairs + "\n";
+        }
+        writeArray(body, "gamma", e.c.gamma);
+        const std::vector<std::uint64_t> out = expected(e.c);
+        body += "  out " + std::to_string(out.size());
+        writeValues(body, out);
+        body += "end\n";
+        ++count;
+    }
+    const std::string lines = "\n" + runs;
+    for (std::size_t at = lines.find("\nrun "); at != std::string::npos;
+         at = lines.find("\nrun ", at + 1)) {
+        ++count;
+    }
+    body += runs;
     std::FILE* f = std::fopen(argv[1], "wb");
     if (f == nullptr) {
         std::perror(argv[1]);
         return 1;
     }
-    std::fputs(kHeader, f);
-    for (const Entry& e : cases()) {
-        std::fprintf(f, "\ncase %s %s\n", e.c.name.c_str(), e.c.group.c_str());
-        if (e.pairs.empty()) {
-            writeArray(f, "v", e.c.v);
-            writeArray(f, "S", e.c.S);
-            writeArray(f, "Y", e.c.Y);
-        } else {
-            std::fprintf(f, "  pairs %s\n", e.pairs.c_str());
-        }
-        writeArray(f, "gamma", e.c.gamma);
-        const std::vector<std::uint64_t> out = expected(e.c);
-        std::fprintf(f, "  out %zu", out.size());
-        writeValues(f, out);
-        std::fprintf(f, "end\n");
-    }
+    std::fprintf(f, "quasidir-golden-vectors 2\ncases %zu adler32 %08" PRIX32 "\n", count,
+                 quasidir::golden::adler32(body));
+    std::fputs(body.c_str(), f);
     return std::fclose(f) == 0 ? 0 : 1;
 }
