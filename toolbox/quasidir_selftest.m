@@ -1,5 +1,6 @@
 function ok = quasidir_selftest(vectors_file)
 % QUASIDIR_SELFTEST  Check on this machine that quasidir gives the pinned bits.
+%
 %   ok = quasidir_selftest() runs every golden vector through the quasidir
 %   found on the path and compares each result with the pinned bits, bit
 %   for bit (typecast to uint64), so that a zero of the wrong sign is a
@@ -246,7 +247,9 @@ while at <= numel(tokens) && isempty(problem)
         cases{end + 1} = c; %#ok<AGROW>
     end
 end
-if isempty(problem) && numel(cases) ~= str2double(second{2})
+if isempty(problem) && isempty(cases)
+    problem = 'it holds no cases';
+elseif isempty(problem) && numel(cases) ~= str2double(second{2})
     problem = sprintf('it holds %d cases; its second line states %s', numel(cases), second{2});
 end
 if ~isempty(problem)
@@ -303,8 +306,8 @@ while isempty(problem)
     seen{end + 1} = key; %#ok<AGROW>
     if strcmp(key, 'pairs')
         if at + 3 > numel(tokens) || ~is_count(tokens{at + 1}, 2147483646) ...
-                || str2double(tokens{at + 1}) < 1 || ~is_count(tokens{at + 2}, most_values) ...
-                || ~is_count(tokens{at + 3}, most_values)
+                || str2double(tokens{at + 1}) < 1 || ~is_count(tokens{at + 2}, 2147483647) ...
+                || ~is_count(tokens{at + 3}, 2147483647)
             problem = sprintf('case %s: pairs needs a seed from 1 to 2147483646, n and m', c.name);
             break;
         end
