@@ -35,6 +35,15 @@ while IFS= read -r f; do
         fail "$f in the zip differs from toolbox/$f"
     fi
 done < <(cd "$toolbox" && find . -type f ! -name '*.in' | sed 's|^\./||' | sort)
+# Nothing else: no template, nothing of the build or the tests.
+while IFS= read -r f; do
+    case "$f" in
+    "$mexfile" | Contents.m | LICENSE.txt | README.txt | quasidir_build.m) ;;
+    src/*.in) fail "the zip carries $f" ;;
+    src/*) ;;
+    *) [ -e "$toolbox/$f" ] && [[ "$f" != *.in ]] || fail "the zip carries $f, which it should not" ;;
+    esac
+done < <(cd "$dir" && find . -type f | sed 's|^\./||' | sort)
 lines=$(wc -l <"$dir/README.txt")
 crlf=$(grep -c $'\r$' "$dir/README.txt" || true)
 if [ "$platform" = win64 ] && [ "$crlf" != "$lines" ]; then

@@ -72,3 +72,24 @@ endfunction
 %!   rmpath (folder);
 %!   clear quasidir;
 %! end_unwind_protect
+
+%!test  # Contents.m: each function it lists with the first line of that function's help
+%! staged = fileparts (which ("quasidir_selftest"));
+%! root = fullfile (fileparts (which ("test_selftest")), "..", "..");
+%! entries = regexp (fileread (fullfile (staged, "Contents.m")), "\n%   (\\w+) +- ([^\n]+)", "tokens");
+%! assert (numel (entries) >= 5);
+%! for k = 1:numel (entries)
+%!   [name, line] = entries{k}{:};
+%!   file = "";
+%!   for folder = {staged, fullfile(staged, "examples"), fullfile(root, "packaging", "matlab")}
+%!     if (exist (fullfile (folder{1}, [name ".m"]), "file"))
+%!       file = fullfile (folder{1}, [name ".m"]);
+%!       break;
+%!     endif
+%!   endfor
+%!   assert (! isempty (file), "Contents.m lists %s, which is in no folder of the packages", name);
+%!   h1 = regexp (fileread (file), "\n% ([A-Z_]+)  ([^\n]+)", "tokens", "once");
+%!   if (! isequal (h1(:)', {upper(name), line}))
+%!     error ("Contents.m gives %s as '%s'; its help begins '%s'", name, line, strjoin (h1, "  "));
+%!   endif
+%! endfor
