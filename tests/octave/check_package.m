@@ -23,6 +23,11 @@ function check_package (version, reordered_module)
   assert (isempty (regexp (text, "FAIL\\s+[1-9]|failed", "once")), "pkg test failed");
   assert (! isempty (regexp (text, "PASS\\s+[1-9]", "once")), "pkg test ran no test");
 
+  ## quasidir's demo: the L-BFGS direction equal to the Newton step.
+  text = evalc ("demo quasidir 1");
+  found = regexp (text, "d =\\s+(\\S+)\\s+(\\S+)\\s+newton =\\s+(\\S+)\\s+(\\S+)", "tokens", "once");
+  assert (numel (found) == 4 && isequal (found(1:2), found(3:4)), "demo quasidir:\n%s", text);
+
   ## The demo, with its figure drawn off screen.
   set (0, "defaultfigurevisible", "off");
   text = evalc ("demo lbfgs_minimize 1");
