@@ -4,6 +4,7 @@
 #   make native   the Octave module alone (no MATLAB modules, no Wine)
 #   make test-<preset>   one preset's build and suites: test-default, test-native, ...
 #   make octave-package, windows-package, linux-package   the packages, in build/
+#   make release  the three packages and SHA256SUMS in build/release/, each self-tested
 #   make bench    the C++ and the Octave benchmarks
 #   make demo     the L-BFGS example in Octave
 #   make fuzz     fuzz the gateway for FUZZ_SECONDS (default 300)
@@ -30,7 +31,7 @@ BENCH_PYTHON ?= /usr/bin/python3
 OCTAVE_RUN := scripts/octave-run
 
 .PHONY: all $(PRESETS) $(addprefix test-,$(PRESETS)) deps deps-demo test test-variants \
-        bench fuzz demo golden octave-package windows-package linux-package clean
+        bench fuzz demo golden octave-package windows-package linux-package release clean
 
 all: default windows aarch64
 
@@ -93,14 +94,21 @@ golden: default
 	build/tests/make_golden_vectors toolbox/quasidir_golden.txt build/golden_runs.txt
 	cmake --build --preset default
 
-# build/quasidir-<version>.tar.gz, for Octave's pkg install
-octave-package: default
+# build/quasidir-<version>.tar.gz, for Octave's pkg install: the native
+# build writes it, on Octave and a compiler alone.
+octave-package: native
 
 # build/quasidir-<version>-win64.zip, for MATLAB on Windows
 windows-package: windows
 
 # build/quasidir-<version>-glnxa64.zip, for MATLAB on Linux
 linux-package: default
+
+# build/release/: the three packages, SHA256SUMS, and each package's
+# self-test run once from the unpacked package.
+VERSION := $(shell sed -n 's/^project.quasidir VERSION \([0-9.]*\).*/\1/p' CMakeLists.txt)
+release: default windows
+	scripts/release build $(VERSION)
 
 # A longer fuzzing run of the gateway than the one in the test suite.
 fuzz:
