@@ -5,7 +5,7 @@
 #   make test-<preset>   one preset's build and suites: test-default, test-native, ...
 #   make octave-package, windows-package, linux-package   the packages, in build/
 #   make release  the three packages and SHA256SUMS in build/release/, each self-tested
-#   make bench    the C++ and the Octave benchmarks
+#   make bench    the C++ and the Octave benchmarks; tables to docs/benchmark-results.md
 #   make demo     the L-BFGS example in Octave
 #   make fuzz     fuzz the gateway for FUZZ_SECONDS (default 300)
 #   make golden   rewrite toolbox/quasidir_golden.txt from its generators
@@ -72,12 +72,15 @@ BENCH_PATH := '$(CURDIR)/build/octave', '$(CURDIR)/bench', '$(CURDIR)/tests/supp
     '$(CURDIR)/toolbox/examples/private'
 bench: default
 	scripts/install-deps bench
-	build/bench/quasidir_bench --benchmark_enable_random_interleaving=true
+	rm -f build/bench/*.md build/bench/*.txt
+	build/bench/quasidir_bench --benchmark_enable_random_interleaving=true | tee build/bench/cxx_sweep.txt
 	$(OCTAVE_RUN) "addpath('$(CURDIR)/build/octave', '$(CURDIR)/build/bench-octave', '$(CURDIR)/bench', '$(CURDIR)/tests/support'); \
 	    octave_bench('build/bench')"
 	$(OCTAVE_RUN) "addpath($(BENCH_PATH)); export_problems('$(BENCH_PROBLEMS)')"
 	$(BENCH_PYTHON) bench/compare_lbfgsb.py $(BENCH_PROBLEMS) > $(BENCH_PROBLEMS)/lbfgsb.jsonl
-	$(OCTAVE_RUN) "addpath($(BENCH_PATH)); compare_fminunc('$(BENCH_PROBLEMS)')"
+	$(OCTAVE_RUN) "addpath($(BENCH_PATH)); compare_fminunc('$(BENCH_PROBLEMS)')" \
+	    | tee build/bench/minimisers.txt
+	scripts/bench-report build/bench docs/benchmark-results.md
 
 # L-BFGS in Octave on extended Rosenbrock and a logistic regression; plots
 # go to build/demo.

@@ -1,0 +1,68 @@
+#!/usr/bin/env python3
+"""The README and docs/ as a clean clone has them: the README at most 200
+lines, every relative link to a file that exists, and the layout table
+naming every top-level folder, with every file it names present.
+
+Usage: check_docs.py <source dir>
+       check_docs.py --example <README.md>   print the README's example block
+"""
+import os
+import re
+import subprocess
+import sys
+
+EXAMPLE_MARK = "<!-- the README test runs this block -->"
+
+
+def example(readme):
+    text = open(readme, encoding="utf-8").read()
+    after = text.split(EXAMPLE_MARK, 1)[1]
+    block = re.search(r"```matlab\n(.*?)```", after, re.S)
+    return block.group(1)
+
+
+def main(src):
+    problems = []
+    readme = os.path.join(src, "README.md")
+    lines = open(readme, encoding="utf-8").read().count("\n")
+    if lines > 200:
+        problems.append(f"README.md has {lines} lines, more than 200")
+    docs = [readme] + sorted(
+        os.path.join(src, "docs", f) for f in os.listdir(os.path.join(src, "docs")) if f.endswith(".md"))
+    for doc in docs:
+        text = open(doc, encoding="utf-8").read()
+        for target in re.findall(r"\]\(([^)#:]+)(?:#[^)]*)?\)", text):
+            if not os.path.exists(os.path.join(os.path.dirname(doc), target)):
+                problems.append(f"{os.path.relpath(doc, src)}: link to {target}, which does not exist")
+    layout = open(os.path.join(src, "docs", "layout.md"), encoding="utf-8").read()
+    rows = re.findall(r"^\| (`[^|]*`) \| (.*) \|$", layout, re.M)
+    named = set()
+    for first, contents in rows:
+        folders = re.findall(r"`([^`]+)`", first)
+        named.update(f.rstrip("/") for f in folders)
+        for folder in folders:
+            if not os.path.exists(os.path.join(src, folder)):
+                problems.append(f"docs/layout.md: {folder} does not exist")
+        root = os.path.join(src, folders[0]) if folders[0].endswith("/") else src
+        present = set()
+        for base, _, files in os.walk(root):
+            present.update(files)
+            present.update(os.path.relpath(os.path.join(base, f), root) for f in files)
+        for name in re.findall(r"`([\w./-]+\.(?:h|cpp|m|cmake|py|map|txt|in|sh))`", contents):
+            if name not in present and not os.path.exists(os.path.join(src, name)):
+                problems.append(f"docs/layout.md: {folders[0]} has no {name}")
+    tracked = subprocess.run(["git", "-C", src, "ls-files"], capture_output=True, text=True).stdout
+    tops = {path.split("/")[0] for path in tracked.split() if "/" in path and not path.startswith(".")}
+    for top in sorted(tops - named):
+        problems.append(f"docs/layout.md does not name the folder {top}/")
+    for p in problems:
+        print("FAILED:", p)
+    print(f"docs: {len(docs)} files checked, {len(problems)} problems")
+    return 1 if problems else 0
+
+
+if __name__ == "__main__":
+    if len(sys.argv) == 3 and sys.argv[1] == "--example":
+        sys.stdout.write(example(sys.argv[2]))
+        sys.exit(0)
+    sys.exit(main(sys.argv[1]))
