@@ -1,7 +1,8 @@
 #!/usr/bin/env python3
 """The README and docs/ as a clean clone has them: the README at most 200
-lines, every relative link to a file that exists, and the layout table
-naming every top-level folder, with every file it names present.
+lines, every relative link to a file that exists, the layout table naming
+every top-level folder, with every file it names present, and reports sent
+to the maintainers by the README and the zips' README.txt alike.
 
 Usage: check_docs.py <source dir>
        check_docs.py --example <README.md>   print the README's example block
@@ -55,6 +56,14 @@ def main(src):
     tops = {path.split("/")[0] for path in tracked.split() if "/" in path and not path.startswith(".")}
     for top in sorted(tops - named):
         problems.append(f"docs/layout.md does not name the folder {top}/")
+    # Reports go to the same place in the README and the zips' README.txt,
+    # and no address is made up for it.
+    for doc in (readme, os.path.join(src, "packaging", "matlab", "README.txt")):
+        text = " ".join(open(doc, encoding="utf-8").read().split())
+        if "to the maintainers" not in text:
+            problems.append(f"{os.path.relpath(doc, src)} does not send reports to the maintainers")
+        if re.search(r"issue tracker|https?://|[\w.]+@[\w.]+", text):
+            problems.append(f"{os.path.relpath(doc, src)} names another place for reports")
     for p in problems:
         print("FAILED:", p)
     print(f"docs: {len(docs)} files checked, {len(problems)} problems")
