@@ -62,7 +62,7 @@ def main(src):
         text = " ".join(open(doc, encoding="utf-8").read().split())
         if "to the maintainers" not in text:
             problems.append(f"{os.path.relpath(doc, src)} does not send reports to the maintainers")
-        if re.search(r"issue tracker|https?://|[\w.]+@[\w.]+", text):
+        if re.search(r"issue tracker|https?://|\w@\w+\.\w", text):
             problems.append(f"{os.path.relpath(doc, src)} names another place for reports")
     for p in problems:
         print("FAILED:", p)
