@@ -1,4 +1,4 @@
-function varargout = quasidir(varargin) %#ok<STOUT,INUSD>
+function varargout = quasidir(varargin)
 % QUASIDIR  Multiply a vector by the L-BFGS inverse-Hessian approximation.
 %
 %   r = quasidir(v, S, Y, gamma) returns r = H*v, where H is the L-BFGS

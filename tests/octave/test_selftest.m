@@ -93,3 +93,12 @@ endfunction
 %!     error ("Contents.m gives %s as '%s'; its help begins '%s'", name, line, strjoin (h1, "  "));
 %!   endif
 %! endfor
+
+%!test  # help quasidir beside the module: the help file's text; lookfor's first sentences whole
+%! text = evalc ("help quasidir");
+%! assert (! isempty (strfind (text, "QUASIDIR  Multiply a vector by the L-BFGS inverse-Hessian approximation.")), text);
+%! assert (! isempty (strfind (text, "no inputs and no outputs")), text);
+%! for name = {"quasidir", "quasidir_selftest"}
+%!   sentence = get_first_help_sentence (name{1});
+%!   assert (numel (sentence) < 100 && sentence(end) == ".", "%s: %s", name{1}, sentence);
+%! endfor
