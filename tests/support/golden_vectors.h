@@ -172,7 +172,8 @@ inline std::vector<Case> read(const std::string& path)
     std::string first, second;
     std::getline(file, first);
     std::getline(file, second);
-    const std::string body((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+    const std::string body((std::istreambuf_iterator<char>(file)),
+                           std::istreambuf_iterator<char>());
     if (first.rfind("quasidir-golden-vectors 2", 0) != 0) {
         throw std::runtime_error("golden vectors: not a format-2 file: " + path);
     }

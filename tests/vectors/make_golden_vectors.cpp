@@ -275,7 +275,8 @@ void writeArray(std::string& f, const char* key, const Array& a)
 }
 
 // The comment that opens the file, after its two header lines.
-const char* const kFormat = R"(# The guarantee of quasidir, as data: for each case, the inputs of a call
+const char* const kFormat =
+    R"(# The guarantee of quasidir, as data: for each case, the inputs of a call
 # r = quasidir(v, S, Y, gamma) and the bits of r; and whole runs of
 # lbfgs_minimize with their outcome. Every host's test suite and
 # quasidir_selftest read this file; tests/vectors/make_golden_vectors.cpp
