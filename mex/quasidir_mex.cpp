@@ -55,8 +55,13 @@ const int* checkInputs(int nrhs, const mxArray* prhs[])
 
 }  // namespace
 
-void quasidirGateway(int /*nlhs*/, mxArray* plhs[], int nrhs, const mxArray* prhs[])
+void quasidirGateway(int nlhs, mxArray* plhs[], int nrhs, const mxArray* prhs[])
 {
+    // quasidir() with no inputs and no outputs takes no scratch and does
+    // nothing else; on the Octave adapter such a call gives the pool back.
+    if (nrhs == 0 && nlhs == 0) {
+        return;
+    }
     const int* dims = checkInputs(nrhs, prhs);
 
     // 1. The data of v, S, Y and gamma, used in place.

@@ -230,19 +230,27 @@ std::string testName(const char* text)
 
 class BadCalls : public ::testing::TestWithParam<BadCall> {};
 
+// With or without an output requested; only the call with no inputs and
+// no outputs is not a bad call (ReleaseCall below).
 TEST_P(BadCalls, AreRejectedWithTheirIdentifierBeforeAnythingIsReadOrAllocated)
 {
     const BadCall& bad = GetParam();
-    Host host;
-    const Outcome o = host.call(1, bad.inputs(host));
-    ASSERT_TRUE(o.failed);
-    EXPECT_EQ(o.error.id, bad.id);
-    EXPECT_EQ(o.result, nullptr);
-    EXPECT_EQ(host.leakedOnError, 0U);
-    for (const std::string& line : host.log) {
-        EXPECT_EQ(line.rfind("mxGetPr", 0), std::string::npos) << line;
-        EXPECT_EQ(line.rfind("mxCalloc", 0), std::string::npos) << line;
-        EXPECT_EQ(line.rfind("mxCreate", 0), std::string::npos) << line;
+    for (int nlhs : {0, 1, 2}) {
+        Host host;
+        const std::vector<mxArray*> inputs = bad.inputs(host);
+        if (nlhs == 0 && inputs.empty()) {
+            continue;
+        }
+        const Outcome o = host.call(nlhs, inputs);
+        ASSERT_TRUE(o.failed) << "nlhs " << nlhs;
+        EXPECT_EQ(o.error.id, bad.id) << "nlhs " << nlhs;
+        EXPECT_EQ(o.result, nullptr);
+        EXPECT_EQ(host.leakedOnError, 0U);
+        for (const std::string& line : host.log) {
+            EXPECT_EQ(line.rfind("mxGetPr", 0), std::string::npos) << line;
+            EXPECT_EQ(line.rfind("mxCalloc", 0), std::string::npos) << line;
+            EXPECT_EQ(line.rfind("mxCreate", 0), std::string::npos) << line;
+        }
     }
 }
 
@@ -384,6 +392,19 @@ TEST(EdgeShapes, NoRowsGivesAnEmptyColumnAndReadsNothing)
         EXPECT_EQ(o.result->numel, 0U);
         EXPECT_EQ(host.liveBlocks(), 0U);
     }
+}
+
+// quasidir() with no inputs and no outputs, by which the Octave module
+// gives back its scratch: in the gateway it calls the host for nothing and
+// leaves slot 0 alone.
+TEST(ReleaseCall, CallsTheHostForNothing)
+{
+    Host host;
+    const Outcome o = host.call(0, {});
+    EXPECT_FALSE(o.failed) << o.error.id;
+    EXPECT_EQ(o.result, nullptr);
+    EXPECT_TRUE(host.log.empty());
+    EXPECT_EQ(host.liveBlocks(), 0U);
 }
 
 TEST(Calls, LeaveNoStateBehind)

@@ -140,7 +140,16 @@ endfunction
 
 ## Errors
 
-%!error id=quasidir:notEnoughInputs quasidir ()
+## With no inputs and no outputs it is the call that gives the scratch back
+## (see test_scratch_pool.m): it returns nothing, and raises nothing.
+%!test
+%! ans = 7;
+%! quasidir ();
+%! quasidir
+%! assert (ans, 7);
+%!error id=quasidir:notEnoughInputs x = quasidir ()
+%!error id=quasidir:notEnoughInputs [x, y] = quasidir ()
+%!error id=quasidir:notEnoughInputs quasidir (1)
 %!error id=quasidir:notEnoughInputs quasidir (1, 1, 1)
 %!error id=quasidir:notRealDouble quasidir (single (1), 1, 1, 1)
 %!error id=quasidir:notRealDouble quasidir (1, int32 (1), 1, 1)
