@@ -7,7 +7,7 @@
 #   make release  the three packages and SHA256SUMS in build/release/, each self-tested
 #   make bench    the C++ and the Octave benchmarks; tables to docs/benchmark-results.md
 #   make demo     the L-BFGS example in Octave
-#   make fuzz     fuzz the gateway for FUZZ_SECONDS (default 300)
+#   make fuzz     fuzz the gateway, then the Octave adapter, for FUZZ_SECONDS each (default 300)
 #   make golden   rewrite toolbox/quasidir_golden.txt from its generators
 JOBS ?= $(shell nproc)
 export CMAKE_BUILD_PARALLEL_LEVEL := $(JOBS)
@@ -113,15 +113,18 @@ VERSION := $(shell sed -n 's/^project.quasidir VERSION \([0-9.]*\).*/\1/p' CMake
 release: default windows
 	scripts/release build $(VERSION)
 
-# A longer fuzzing run of the gateway than the one in the test suite.
+# Longer fuzzing runs than the ones in the test suite: the gateway on the
+# stand-in host, then the Octave adapter with its pool.
+FUZZ_FLAGS = -max_total_time=$(FUZZ_SECONDS) -rss_limit_mb=4096 -print_final_stats=1
 fuzz:
 	cmake --preset asan
-	cmake --build --preset asan --target quasidir_fuzz
-	mkdir -p build/fuzz-corpus
+	cmake --build --preset asan --target quasidir_fuzz quasidir_fuzz_adapter
+	mkdir -p build/fuzz-corpus build/fuzz-adapter-corpus
 	python3 tests/fuzz_seeds.py build/fuzz-seeds
-	build/variants/asan/tests/quasidir_fuzz -max_total_time=$(FUZZ_SECONDS) \
-	    -rss_limit_mb=4096 -print_final_stats=1 -artifact_prefix=build/fuzz- build/fuzz-corpus \
-	    build/fuzz-seeds
+	build/variants/asan/tests/quasidir_fuzz $(FUZZ_FLAGS) -artifact_prefix=build/fuzz- \
+	    build/fuzz-corpus build/fuzz-seeds
+	build/variants/asan/tests/quasidir_fuzz_adapter $(FUZZ_FLAGS) \
+	    -artifact_prefix=build/fuzz-adapter- build/fuzz-adapter-corpus
 
 clean:
 	rm -rf build

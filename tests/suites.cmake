@@ -177,4 +177,40 @@ exec \"$0\" -seed=1 -runs=${QUASIDIR_FUZZ_RUNS} -rss_limit_mb=4096 -print_final_
                    ${CMAKE_CURRENT_SOURCE_DIR}/fuzz_seeds.py
            WORKING_DIRECTORY ${fuzz_dir})
   file(MAKE_DIRECTORY ${fuzz_dir})
+
+  # The Octave module's adapter, its pool and the gateway on a stand-in for
+  # Octave: Octave's header is all it needs of Octave. The pool's cap is
+  # small, so that the fuzzer's calls cross it; the wrapped symbols are
+  # where the harness watches and fails (see fuzz_adapter.cpp).
+  find_program(QUASIDIR_MKOCTFILE mkoctfile)
+  if(QUASIDIR_MKOCTFILE)
+    execute_process(COMMAND ${QUASIDIR_MKOCTFILE} -p OCTINCLUDEDIR
+                    OUTPUT_VARIABLE octave_include OUTPUT_STRIP_TRAILING_WHITESPACE)
+    add_library(quasidir_fuzz_gateway_octave OBJECT ${PROJECT_SOURCE_DIR}/mex/quasidir_mex.cpp)
+    target_compile_definitions(quasidir_fuzz_gateway_octave PRIVATE mexFunction=quasidirGatewayEntry)
+    add_executable(quasidir_fuzz_adapter fuzz_adapter.cpp ${PROJECT_SOURCE_DIR}/mex/octave_adapter.cpp
+                   $<TARGET_OBJECTS:quasidir_fuzz_gateway_octave>
+                   ${PROJECT_SOURCE_DIR}/testing/problems.cpp ${PROJECT_SOURCE_DIR}/core/two_loop.cpp)
+    target_include_directories(quasidir_fuzz_adapter SYSTEM PRIVATE ${octave_include})
+    target_compile_definitions(quasidir_fuzz_adapter PRIVATE QUASIDIR_SCRATCH_CAP=262144)
+    set(wrapped calloc free mxCalloc mxFree quasidirGatewayEntry)
+    list(TRANSFORM wrapped PREPEND "-Wl,--wrap=")
+    target_link_options(quasidir_fuzz_adapter PRIVATE ${wrapped})
+    foreach(target quasidir_fuzz_gateway_octave quasidir_fuzz_adapter)
+      target_include_directories(${target} PRIVATE ${PROJECT_SOURCE_DIR}/core ${PROJECT_SOURCE_DIR}/mex
+                                                   ${PROJECT_SOURCE_DIR}/testing)
+      quasidir_target_defaults(${target})
+      quasidir_fp_rules(${target})
+      target_compile_options(${target} PRIVATE ${fuzz_flags})
+    endforeach()
+    target_link_options(quasidir_fuzz_adapter PRIVATE ${fuzz_flags})
+    set(fuzz_adapter_dir ${CMAKE_CURRENT_BINARY_DIR}/fuzz_adapter_short)
+    add_test(NAME adapter_fuzz_short
+             COMMAND sh -c "rm -rf corpus && mkdir corpus && exec \"$0\" -seed=1 \
+-runs=${QUASIDIR_FUZZ_ADAPTER_RUNS} -rss_limit_mb=4096 -print_final_stats=1 \
+-artifact_prefix=${fuzz_adapter_dir}/ corpus"
+                     $<TARGET_FILE:quasidir_fuzz_adapter>
+             WORKING_DIRECTORY ${fuzz_adapter_dir})
+    file(MAKE_DIRECTORY ${fuzz_adapter_dir})
+  endif()
 endif()
