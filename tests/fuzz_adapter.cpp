@@ -15,6 +15,7 @@
 // gateway in its place), so the adapter is compiled exactly as shipped.
 #include <fuzzer/FuzzedDataProvider.h>
 #include <mex.h>
+#include <quasidir/two_loop.h>
 
 #include <climits>
 #include <cstdarg>
@@ -30,7 +31,6 @@
 
 #include "problems.h"
 #include "test_support.h"
-#include "two_loop.h"
 
 extern "C" {
 void* __real_calloc(std::size_t n, std::size_t size);
@@ -42,6 +42,8 @@ const int* mxGetDimensions_700(const mxArray* pa);
 }
 
 namespace {
+
+using quasidir::support::TestRng;
 
 // The adapter's cap in this build (QUASIDIR_SCRATCH_CAP) and the most its
 // header may add to each block.
@@ -357,8 +359,8 @@ Outcome callModule(int nlhs, const std::vector<const Array*>& inputs, int failAt
     // An error that the injected failure does not explain.
     const bool poolFailed = octave.failed == Failure::poolMalloc;
     const bool hostFailed = octave.failed == Failure::host;
-    if ((o.badAlloc && !hostFailed) || (o.id == "quasidir:outOfMemory" && !poolFailed &&
-                                        (probe == nullptr || !probe->overflow))) {
+    if ((o.badAlloc && !hostFailed) ||
+        (o.id == "quasidir:outOfMemory" && !poolFailed && (probe == nullptr || !probe->overflow))) {
         std::abort();
     }
     return o;
@@ -416,12 +418,24 @@ void productCall(FuzzedDataProvider& fdp, bool spoil)
         const int what = fdp.ConsumeIntegralInRange(0, 5);
         Array& a = *owned[fdp.ConsumeIntegralInRange(0, 3)];
         switch (what) {
-        case 0: nrhs = fdp.ConsumeIntegralInRange(1, 3); break;
-        case 1: a.isDouble = false; break;
-        case 2: a.isComplex = true; break;
-        case 3: a.isSparse = true; break;
-        case 4: a.numel = fdp.ConsumeIntegralInRange<std::size_t>(0, a.numel); break;
-        default: owned[1]->dims[fdp.ConsumeBool() ? 0 : 1] = mwSize{INT_MAX} + 1; break;
+            case 0:
+                nrhs = fdp.ConsumeIntegralInRange(1, 3);
+                break;
+            case 1:
+                a.isDouble = false;
+                break;
+            case 2:
+                a.isComplex = true;
+                break;
+            case 3:
+                a.isSparse = true;
+                break;
+            case 4:
+                a.numel = fdp.ConsumeIntegralInRange<std::size_t>(0, a.numel);
+                break;
+            default:
+                owned[1]->dims[fdp.ConsumeBool() ? 0 : 1] = mwSize{INT_MAX} + 1;
+                break;
         }
     }
     std::vector<const Array*> inputs;
@@ -440,9 +454,10 @@ void productCall(FuzzedDataProvider& fdp, bool spoil)
     if (o.result == nullptr || o.result->dims != std::vector<mwSize>{n, 1}) {
         std::abort();
     }
-    testing_support::Scratch fresh(n, m);
-    testing_support::runInto(twoLoopProduct, n, m, owned[0]->data.get(), owned[1]->data.get(),
-                             owned[2]->data.get(), owned[3]->data[0], fresh);
+    quasidir::support::Scratch fresh(n, m);
+    quasidir::support::runInto(quasidir::twoLoopProduct, n, m, owned[0]->data.get(),
+                               owned[1]->data.get(), owned[2]->data.get(), owned[3]->data[0],
+                               fresh);
     if (n > 0 && std::memcmp(fresh.out.data(), o.result->data.get(), rows * sizeof(double)) != 0) {
         std::abort();
     }
@@ -456,8 +471,8 @@ void probeCall(FuzzedDataProvider& fdp)
     for (std::size_t k = 0; k < count; ++k) {
         const std::size_t size = fdp.ConsumeIntegralInRange<std::size_t>(0, largest);
         probe.sizes.push_back(size);
-        probe.written.push_back(fdp.ConsumeBool() ? size
-                                                  : fdp.ConsumeIntegralInRange<std::size_t>(0, size));
+        probe.written.push_back(
+            fdp.ConsumeBool() ? size : fdp.ConsumeIntegralInRange<std::size_t>(0, size));
         probe.freed.push_back(fdp.ConsumeBool());
     }
     probe.fail = fdp.ConsumeBool();
@@ -498,15 +513,25 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     FuzzedDataProvider fdp(data, size);
     for (int call = 0; call < 16 && fdp.remaining_bytes() > 0; ++call) {
         switch (fdp.ConsumeIntegralInRange(0, 9)) {
-        case 0:
-        case 1:
-        case 2:
-        case 3: productCall(fdp, false); break;
-        case 4: productCall(fdp, true); break;
-        case 5:
-        case 6: probeCall(fdp); break;
-        case 7: releaseCall(fdp); break;
-        default: clearModule(); break;
+            case 0:
+            case 1:
+            case 2:
+            case 3:
+                productCall(fdp, false);
+                break;
+            case 4:
+                productCall(fdp, true);
+                break;
+            case 5:
+            case 6:
+                probeCall(fdp);
+                break;
+            case 7:
+                releaseCall(fdp);
+                break;
+            default:
+                clearModule();
+                break;
         }
     }
     return 0;

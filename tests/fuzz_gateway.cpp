@@ -3,7 +3,8 @@
 // counts. Each input holds exactly its element count, so a read past any
 // input is caught by AddressSanitizer. A call must either fail with a
 // quasidir: (or the host's out-of-memory) error having allocated nothing
-// that it keeps, or return the n-by-1 product with every block given back.
+// that it keeps, or return the n-by-1 product with every block given back;
+// with no inputs and no outputs it does nothing.
 #include <fuzzer/FuzzedDataProvider.h>
 #include <quasidir/two_loop.h>
 
@@ -56,9 +57,18 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         inputs.push_back(a);
     }
 
-    const quasidir::standin::Outcome o = host.call(fdp.ConsumeIntegralInRange(0, 2), inputs);
+    const int nlhs = fdp.ConsumeIntegralInRange(0, 2);
+    const quasidir::standin::Outcome o = host.call(nlhs, inputs);
     if (host.liveBlocks() != 0) {
         std::abort();  // a block was kept
+    }
+    if (nrhs == 0 && nlhs == 0) {
+        // The call that does nothing, by which the Octave module gives its
+        // scratch back.
+        if (o.failed || o.result != nullptr || !host.log.empty()) {
+            std::abort();
+        }
+        return 0;
     }
     if (o.failed) {
         // The gateway's own errors come before any allocation. Only the

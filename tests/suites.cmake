@@ -190,15 +190,16 @@ exec \"$0\" -seed=1 -runs=${QUASIDIR_FUZZ_RUNS} -rss_limit_mb=4096 -print_final_
     target_compile_definitions(quasidir_fuzz_gateway_octave PRIVATE mexFunction=quasidirGatewayEntry)
     add_executable(quasidir_fuzz_adapter fuzz_adapter.cpp ${PROJECT_SOURCE_DIR}/mex/octave_adapter.cpp
                    $<TARGET_OBJECTS:quasidir_fuzz_gateway_octave>
-                   ${PROJECT_SOURCE_DIR}/testing/problems.cpp ${PROJECT_SOURCE_DIR}/core/two_loop.cpp)
+                   ${PROJECT_SOURCE_DIR}/tests/support/problems.cpp ${PROJECT_SOURCE_DIR}/core/two_loop.cpp)
     target_include_directories(quasidir_fuzz_adapter SYSTEM PRIVATE ${octave_include})
     target_compile_definitions(quasidir_fuzz_adapter PRIVATE QUASIDIR_SCRATCH_CAP=262144)
     set(wrapped calloc free mxCalloc mxFree quasidirGatewayEntry)
     list(TRANSFORM wrapped PREPEND "-Wl,--wrap=")
     target_link_options(quasidir_fuzz_adapter PRIVATE ${wrapped})
     foreach(target quasidir_fuzz_gateway_octave quasidir_fuzz_adapter)
-      target_include_directories(${target} PRIVATE ${PROJECT_SOURCE_DIR}/core ${PROJECT_SOURCE_DIR}/mex
-                                                   ${PROJECT_SOURCE_DIR}/testing)
+      target_include_directories(${target} PRIVATE ${PROJECT_SOURCE_DIR}/core
+                                 ${PROJECT_SOURCE_DIR}/core/include ${PROJECT_SOURCE_DIR}/mex
+                                 ${PROJECT_SOURCE_DIR}/tests/support)
       quasidir_target_defaults(${target})
       quasidir_fp_rules(${target})
       target_compile_options(${target} PRIVATE ${fuzz_flags})

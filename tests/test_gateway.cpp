@@ -284,7 +284,7 @@ TEST(BadCalls, MessagesNameTheInputAndWhatWasExpected)
               "Input 4 (gamma) must have at least 1 element when n > 0; it is empty.");
     EXPECT_EQ(host.call(1, spoilType(host, 3, &mxArray::isComplex, true)).error.message,
               "Input 4 (gamma) must be a real, full double array.");
-    EXPECT_EQ(host.call(0, {}).error.message,
+    EXPECT_EQ(host.call(1, {}).error.message,
               "4 inputs are required (v, S, Y, gamma); the call has 0.");
     EXPECT_EQ(host.call(1, replace(host, 1, {65536, 32768}, 0)).error.message,
               "Input 2 (S) is 65536-by-32768: n*(m+1) = 2147549184 exceeds 2147483647.");
