@@ -4,8 +4,9 @@ no Octave-only syntax. There is no MATLAB here; this is the check instead.
 Octave test blocks (%! lines) are comments to MATLAB and are not checked.
 
 Usage: check_mcode.py <file>...
-       check_mcode.py --probe <file>
-With --probe, the check is checked: every code line of the file must end
+       check_mcode.py --probe <file>...
+Exits 1 if a file has a problem. With --probe, the check is checked and it
+exits 1 on a wrong verdict: every code line of each file must end
 in a comment that begins "Octave-only" (the line must be flagged) or
 "MATLAB" (it must not be), and comment lines must not be flagged.
 """
@@ -122,8 +123,8 @@ def check_probe(path):
 
 
 def main(paths):
-    if len(paths) == 2 and paths[0] == "--probe":
-        return check_probe(paths[1])
+    if len(paths) >= 2 and paths[0] == "--probe":
+        return max(check_probe(path) for path in paths[1:])
     problems = 0
     for path in paths:
         for number, why, line in problems_of(path):

@@ -1,6 +1,9 @@
 % Probe for check_mcode.py --probe: one construct per line. Lines marked
 % Octave-only must be flagged; lines marked MATLAB must not. Never run.
+% Names of Octave-only functions used as variables are in
+% mcode_probe_variables.m, since a variable's name counts for its whole file.
 n = size(a)(1);                 % Octave-only: chained indexing
+b = [a b](1);                   % Octave-only: a concatenation indexed
 fflush(1);                      % Octave-only: fflush
 puts('text');                   % Octave-only: puts
 fputs(1, 'text');               % Octave-only: fputs
@@ -24,15 +27,20 @@ b = a != 1;                     % Octave-only: !=
 b = a; # comment                % Octave-only: # comment
 printf('%d\n', 1);              % Octave-only: printf
 k++;                            % Octave-only: increment
+k--;                            % Octave-only: decrement
 k += 1;                         % Octave-only: compound assignment
+k -= 1;                         % Octave-only: compound assignment
+k *= 2;                         % Octave-only: compound assignment
+k /= 2;                         % Octave-only: compound assignment
+b = merge(a > 0, 1, 2);         % Octave-only: merge
+function r = f(a, b = 2)        % Octave-only: default argument
+function [r, t] = g(a, b)       % MATLAB: no default argument
 b = "text";                     % Octave-only: double quotes
 fprintf(stderr, 'x');           % Octave-only: stderr
 b = c{1}(2);                    % MATLAB: a cell's content indexed
 b = s.rows(2);                  % MATLAB: a field named like the function
 b = a' * a;                     % MATLAB: transpose
 b = 'it''s ! # "';              % MATLAB: all inside a string
-merge = [1 2];                  % MATLAB: a variable of that name
-b = merge(1);                   % MATLAB: the variable indexed
 fprintf(1, '%d\n', a ^ 2);      % MATLAB: power, file id 1
 b = [a(1) (2)];                 % MATLAB: two elements
 %!assert (size (a)(1), 1)
