@@ -34,6 +34,18 @@ endfunction
 %! assert (scratch_probe (count, 10, 0), 1);
 %! assert (getrusage ().minflt - faults < 200);
 
+%!test  # after an error, a smaller call and then a larger one find their blocks zero-filled
+%! clear scratch_probe
+%! count = 2^20;   # 8 MiB; the smaller call reuses these blocks, the larger again
+%! try
+%!   scratch_probe (count, 10, 1);
+%!   error ("scratch_probe did not fail");
+%! catch err
+%!   assert (err.identifier, "scratch_probe:afterScratch");
+%! end_try_catch
+%! assert (scratch_probe (floor (0.6 * count), 10, 0), 1);
+%! assert (scratch_probe (count, 10, 0), 1);
+
 %!test  # the pool keeps no more than its cap: one of two 48 MiB blocks goes back
 %! clear scratch_probe
 %! before = resident_kb ();
@@ -41,25 +53,45 @@ endfunction
 %! assert (resident_kb () - before < 64 * 1024);
 %! assert (resident_kb () - before > 40 * 1024);
 
-%!shared v, S, Y, gamma, r
-%! [v, S, Y, gamma] = optimiser_pairs (2^22, 1, 9);   # Q and R: 64 MiB each
-%! r = quasidir (v, S, Y, gamma);
+## The problem of the tests below, made afresh by each: shared variables of
+## 2^22 rows would be printed whole with a failure.
+%!function [v, S, Y, gamma] = problem ()
+%!  [v, S, Y, gamma] = optimiser_pairs (2^22, 1, 9);   # Q and R: 64 MiB each
+%!endfunction
+
+%!function same = same_bits (a, b)
+%!  same = isequal (size (a), size (b)) && all (typecast (a, "uint64") == typecast (b, "uint64"));
+%!endfunction
 
 %!test  # a small call after a large one gives the large blocks back
+%! [v, S, Y, gamma] = problem ();
 %! quasidir (v, S, Y, gamma);
 %! large = resident_kb ();
 %! quasidir (v(1:10), S(1:10, :), Y(1:10, :), gamma);
 %! assert (large - resident_kb () > 120 * 1024);
 
+%!test  # quasidir with no inputs and no outputs gives everything back, and the next call works
+%! [v, S, Y, gamma] = problem ();
+%! r = quasidir (v, S, Y, gamma);
+%! held = resident_kb ();
+%! quasidir ();
+%! assert (held - resident_kb () > 120 * 1024);
+%! assert (same_bits (quasidir (v, S, Y, gamma), r));
+%! held = resident_kb ();
+%! quasidir
+%! assert (held - resident_kb () > 120 * 1024);
+
 %!test  # clear quasidir gives everything back, and the module loads again
-%! quasidir (v, S, Y, gamma);
+%! [v, S, Y, gamma] = problem ();
+%! r = quasidir (v, S, Y, gamma);
 %! held = resident_kb ();
 %! clear quasidir
 %! assert (held - resident_kb () > 120 * 1024);
-%! assert (typecast (quasidir (v, S, Y, gamma), "uint64"), typecast (r, "uint64"));
+%! assert (same_bits (quasidir (v, S, Y, gamma), r));
 
 %!test  # and so does clear functions, which clears this file's functions too
 %! resident = @() sscanf (fileread ("/proc/self/statm"), "%d", 2)(2) * 4;
+%! [v, S, Y, gamma] = problem ();
 %! quasidir (v, S, Y, gamma);
 %! held = resident ();
 %! clear functions
