@@ -20,7 +20,9 @@ function(quasidir_stage_toolbox target folder)
 endfunction()
 
 # quasidir_octave_mex(<target> <name> <folder> <source>...): <folder>/<name>.mex,
-# the given sources built against Octave's own MEX API.
+# the given sources built against Octave's own MEX API. Every module is
+# listed in the global property QUASIDIR_OCTAVE_MODULES, whose exports a
+# test checks.
 function(quasidir_octave_mex target name folder)
   add_library(${target} MODULE ${ARGN})
   target_include_directories(${target} SYSTEM PRIVATE ${QUASIDIR_OCTAVE_INCLUDE})
@@ -29,6 +31,13 @@ function(quasidir_octave_mex target name folder)
   quasidir_target_defaults(${target})
   set_target_properties(${target} PROPERTIES
     OUTPUT_NAME ${name} PREFIX "" SUFFIX ".mex" LIBRARY_OUTPUT_DIRECTORY ${folder})
+  # Only mexFunction is exported; the core and the adapter's mxCalloc and
+  # mxFree stay internal to the module.
+  target_link_options(${target} PRIVATE -Wl,-Bsymbolic -Wl,--exclude-libs,ALL
+                      -Wl,--version-script=${PROJECT_SOURCE_DIR}/mex/octave_exports.map)
+  set_property(TARGET ${target} APPEND PROPERTY LINK_DEPENDS
+               ${PROJECT_SOURCE_DIR}/mex/octave_exports.map)
+  set_property(GLOBAL APPEND PROPERTY QUASIDIR_OCTAVE_MODULES ${target})
 endfunction()
 
 # quasidir_octave_module(<target> <name> <folder> <gateway>...): a gateway
@@ -39,12 +48,6 @@ function(quasidir_octave_module target name folder)
   list(TRANSFORM QUASIDIR_quasidir_OCTAVE_ENTRY PREPEND ${PROJECT_SOURCE_DIR}/ OUTPUT_VARIABLE entry)
   quasidir_octave_mex(${target} ${name} ${folder} ${entry} ${ARGN})
   target_include_directories(${target} PRIVATE ${PROJECT_SOURCE_DIR}/mex)
-  # Only mexFunction is exported; the core and the adapter's mxCalloc and
-  # mxFree stay internal to the module.
-  target_link_options(${target} PRIVATE -Wl,-Bsymbolic -Wl,--exclude-libs,ALL
-                      -Wl,--version-script=${PROJECT_SOURCE_DIR}/mex/octave_exports.map)
-  set_property(TARGET ${target} APPEND PROPERTY LINK_DEPENDS
-               ${PROJECT_SOURCE_DIR}/mex/octave_exports.map)
 endfunction()
 
 # quasidir_matlab_package(<module target> <platform>): build/quasidir-<version>-<platform>.zip

@@ -4,7 +4,8 @@
 # and README.txt with the platform's line ends (CRLF for win64). Then, in
 # Octave: the zip's self-test against the given Octave module (the MATLAB
 # module cannot load there), and quasidir_build, which builds quasidir.mex
-# from the zip's own src/, followed by the self-test against that module.
+# from the zip's own src/, followed by the self-test against that module
+# and a look at its exports.
 # Usage: check_matlab_zip.sh <octave-run> <zip> <platform> <toolbox dir> [<Octave module>]
 set -euo pipefail
 octave_run=$1
@@ -12,6 +13,7 @@ zip=$(readlink -f "$2")
 platform=$3
 toolbox=$(readlink -f "$4")
 module=${5:+$(readlink -f "$5")}
+here=$(cd "$(dirname "$0")" && pwd)
 work=$PWD/matlab_zip_$platform
 rm -rf "$work"
 mkdir -p "$work/tmp"
@@ -62,4 +64,5 @@ exit (! quasidir_selftest ())"
 fi
 TMPDIR=$work/tmp "$octave_run" "addpath ('$dir'); quasidir_build (); \
 assert (which ('quasidir'), '$dir/quasidir.mex'); exit (! quasidir_selftest ())"
+"$here/octave/check_exports.sh" "$dir/quasidir.mex"
 echo "$(basename "$zip"): contents, README line ends, self-test and quasidir_build all pass"

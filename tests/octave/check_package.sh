@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Installs the Octave package with pkg install -local into a prefix inside
 # the current (build) folder, with the local and the global package lists
-# both pointed there, and runs check_package.m against the installed copy.
+# both pointed there, and runs check_package.m against the installed copy,
+# then looks at the exports of the module that pkg install built.
 # Afterwards the user's real global package list must be byte-identical.
 # Usage: check_package.sh <octave-run> <package.tar.gz> <version> [<module with reordered sums>]
 set -euo pipefail
@@ -19,17 +20,25 @@ fingerprint() { if [ -e "$1" ]; then sha256sum <"$1"; else echo absent; fi; }
 before=$(fingerprint "$global")
 
 cd "$work"
-HOME=$work/home TMPDIR=$work/tmp "$octave_run" "
-  pkg prefix '$work/share' '$work/lib';
+lists="pkg prefix '$work/share' '$work/lib';
   pkg local_list '$work/local_packages';
-  pkg global_list '$work/global_packages';
+  pkg global_list '$work/global_packages';"
+HOME=$work/home TMPDIR=$work/tmp "$octave_run" "
+  $lists
   pkg install -local '$tarball';
   addpath ('$here');
   warning ('off', 'Octave:gnuplot-graphics');
   graphics_toolkit ('gnuplot');
   check_package ('$version'${reordered:+, '$reordered'});
-  pkg uninstall -local quasidir;
 "
+# The module that pkg install built exports mexFunction alone.
+modules=$(find "$work/share" "$work/lib" -name '*.mex')
+if [ "$(wc -w <<<"$modules")" != 1 ]; then
+    echo "FAILED: the installed package holds these modules, not one: $modules"
+    exit 1
+fi
+"$here/check_exports.sh" $modules
+HOME=$work/home TMPDIR=$work/tmp "$octave_run" "$lists pkg uninstall -local quasidir;"
 
 after=$(fingerprint "$global")
 if [ "$before" != "$after" ]; then
