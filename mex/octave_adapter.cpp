@@ -31,8 +31,10 @@ namespace {
 // used, at most kHeldCap bytes of them; a block is reused only for a
 // request of at least half its size, so a small call after a large one
 // gives the large blocks back. Everything goes back when the module is
-// cleared. The blocks come from malloc, not from Octave's mxMalloc, whose
-// memory Octave frees at the end of every call.
+// cleared, and after a call that takes no scratch: quasidir() with no
+// inputs and no outputs is the way users give it back. The blocks come
+// from malloc, not from Octave's mxMalloc, whose memory Octave frees at
+// the end of every call.
 //
 // This is the module's only state. Octave calls a MEX function on one
 // thread, the interpreter's, so it needs no lock.
