@@ -39,6 +39,7 @@ void* __real_mxCalloc(std::size_t n, std::size_t size);
 void __real_mxFree(void* ptr);
 void __real_quasidirGatewayEntry(int nlhs, mxArray* plhs[], int nrhs, const mxArray* prhs[]);
 const int* mxGetDimensions_700(const mxArray* pa);
+mxArray* mxCreateNumericArray_700(int ndim, const int* dims, mxClassID classid, mxComplexity flag);
 }
 
 namespace {
@@ -75,6 +76,7 @@ struct Probe {
     bool fail = false;        // raise with the blocks still taken
     bool overflow = false;    // ask for more than size_t holds, after the blocks
     int dimsCopies = 0;       // calls of mxGetDimensions_700 on its input
+    int outputDims = -1;      // an output of this many dimensions, if not -1
 };
 
 struct Handout {
@@ -301,6 +303,10 @@ void __wrap_quasidirGatewayEntry(int nlhs, mxArray* plhs[], int nrhs, const mxAr
     if (probe->overflow) {
         mxCalloc(SIZE_MAX / 4, sizeof(double));
     }
+    if (probe->outputDims >= 0) {
+        const std::vector<int> dims(static_cast<std::size_t>(probe->outputDims), 1);
+        plhs[0] = mxCreateNumericArray_700(probe->outputDims, dims.data(), mxDOUBLE_CLASS, mxREAL);
+    }
     if (probe->fail) {
         mexErrMsgIdAndTxt("probe:afterScratch", "An error with the scratch taken.");
     }
@@ -415,7 +421,7 @@ void productCall(FuzzedDataProvider& fdp, bool spoil)
 
     int nrhs = 4;
     if (spoil) {
-        const int what = fdp.ConsumeIntegralInRange(0, 5);
+        const int what = fdp.ConsumeIntegralInRange(0, 6);
         Array& a = *owned[fdp.ConsumeIntegralInRange(0, 3)];
         switch (what) {
             case 0:
@@ -433,8 +439,13 @@ void productCall(FuzzedDataProvider& fdp, bool spoil)
             case 4:
                 a.numel = fdp.ConsumeIntegralInRange<std::size_t>(0, a.numel);
                 break;
-            default:
+            case 5:
                 owned[1]->dims[fdp.ConsumeBool() ? 0 : 1] = mwSize{INT_MAX} + 1;
+                break;
+            default:
+                // Each dimension fits in 32 bits, n*(m+1) does not.
+                owned[1]->dims[0] = 65536;
+                owned[1]->dims[1] = 32768;
                 break;
         }
     }
@@ -478,15 +489,19 @@ void probeCall(FuzzedDataProvider& fdp)
     probe.fail = fdp.ConsumeBool();
     probe.overflow = fdp.ConsumeProbability<float>() < 0.05F;
     probe.dimsCopies = fdp.ConsumeIntegralInRange(0, 6);
+    probe.outputDims = fdp.ConsumeIntegralInRange(-1, 40);
     const int failAt = fdp.ConsumeBool() ? fdp.ConsumeIntegralInRange(1, 8) : 0;
     TestRng rng(1);
     std::vector<mwSize> dims(fdp.ConsumeIntegralInRange(2, 40), 1);
     const std::unique_ptr<Array> in = makeArray(dims, 1, rng);
 
     const Outcome o = callModule(0, {in.get()}, failAt, &probe);
+    const bool tooManyDims = !probe.overflow && probe.outputDims > 32;
     const bool explained = o.badAlloc || (o.id == "quasidir:outOfMemory") ||
-                           (o.id == "probe:afterScratch" && probe.fail);
-    if (o.failed != (probe.fail || probe.overflow || octave.failed != Failure::none) ||
+                           (o.id == "probe:afterScratch" && probe.fail) ||
+                           (o.id == "quasidir:tooManyDimensions" && tooManyDims);
+    if (o.failed !=
+            (probe.fail || probe.overflow || tooManyDims || octave.failed != Failure::none) ||
         (o.failed && !explained)) {
         std::abort();
     }
