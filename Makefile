@@ -121,10 +121,11 @@ fuzz:
 	cmake --build --preset asan --target quasidir_fuzz quasidir_fuzz_adapter
 	mkdir -p build/fuzz-corpus build/fuzz-adapter-corpus
 	python3 tests/fuzz_seeds.py build/fuzz-seeds
+	python3 tests/fuzz_seeds.py --adapter build/fuzz-adapter-seeds
 	build/variants/asan/tests/quasidir_fuzz $(FUZZ_FLAGS) -artifact_prefix=build/fuzz- \
 	    build/fuzz-corpus build/fuzz-seeds
 	build/variants/asan/tests/quasidir_fuzz_adapter $(FUZZ_FLAGS) \
-	    -artifact_prefix=build/fuzz-adapter- build/fuzz-adapter-corpus
+	    -artifact_prefix=build/fuzz-adapter- build/fuzz-adapter-corpus build/fuzz-adapter-seeds
 
 clean:
 	rm -rf build

@@ -362,11 +362,14 @@ Outcome callModule(int nlhs, const std::vector<const Array*>& inputs, int failAt
         (!octave.pool.empty() && octave.atExit == nullptr)) {
         std::abort();
     }
-    // An error that the injected failure does not explain.
-    const bool poolFailed = octave.failed == Failure::poolMalloc;
-    const bool hostFailed = octave.failed == Failure::host;
-    if ((o.badAlloc && !hostFailed) ||
-        (o.id == "quasidir:outOfMemory" && !poolFailed && (probe == nullptr || !probe->overflow))) {
+    // A failed allocation ends the call with its own error, and only then
+    // (or for a request past size_t) is that error raised.
+    const bool outOfMemory = o.id == "quasidir:outOfMemory";
+    const bool overflow = probe != nullptr && probe->overflow;
+    if ((octave.failed == Failure::poolMalloc) != outOfMemory && !(outOfMemory && overflow)) {
+        std::abort();
+    }
+    if ((octave.failed == Failure::host) != o.badAlloc) {
         std::abort();
     }
     return o;

@@ -1,12 +1,15 @@
 #!/usr/bin/env python3
-"""Writes the fuzzer's seed corpus: a few well-formed calls, so that a short
-run from a fixed seed reaches the product as well as the checks.
+"""Writes a fuzzer's seed corpus, so that a short run from a fixed seed
+reaches the product as well as the checks: for the gateway a few
+well-formed calls; for the adapter (--adapter) sequences of calls that put
+the pool in the states that matter.
 
 FuzzedDataProvider takes integers, booleans and probabilities from the end
 of the input, so each seed is written as the list of values in the order
-fuzz_gateway.cpp consumes them, then reversed into bytes.
+fuzz_gateway.cpp or fuzz_adapter.cpp consumes them, then reversed into
+bytes.
 
-Usage: fuzz_seeds.py <folder>
+Usage: fuzz_seeds.py [--adapter] <folder>
 """
 import os
 import sys
@@ -76,9 +79,85 @@ SEEDS = {
     "three_d_s": call([([2, 1], 2), ([2, 2, 2], 8), ([4, 1], 4), ([1, 3], 3), ([1, 1], 1)]),
 }
 
+# fuzz_adapter.cpp: its calls, by the number that selects them.
+PRODUCT, SPOILT, PROBE, RELEASE, CLEAR = 0, 4, 5, 7, 8
+ROWS = [40, 1000, 8000]
+CAP_DOUBLES = 262144 // 8  # the pool's cap in that build
+
+
+class Sequence(Seed):
+    def range(self, value, low, high):
+        """ConsumeIntegralInRange: as many bytes as high - low needs."""
+        span = high - low
+        width = (span.bit_length() + 7) // 8
+        if width:
+            self.uint(value - low, width)
+
+    def boolean(self, value):
+        self.byte(1 if value else 0)
+
+    def product(self, n, m, scale, nlhs=1, fail_at=0):
+        self.range(PRODUCT, 0, 9)
+        self.range(scale, 0, 2)
+        self.range(n, 0, ROWS[scale])
+        self.range(m, 0, 10)
+        self.range(nlhs, 0, 1)
+        self.boolean(fail_at)
+        if fail_at:
+            self.range(fail_at, 1, 8)
+        self.uint(n * 1000 + m, 8)  # the generator's seed
+        self.boolean(True)  # S of two dimensions
+        return self
+
+    def probe(self, sizes, fail=False, free=True):
+        self.range(PROBE, 0, 9)
+        self.range(len(sizes), 1, 5)
+        self.boolean(False)  # sizes up to twice the cap
+        for size in sizes:
+            self.range(size, 0, 2 * CAP_DOUBLES)
+            self.boolean(True)  # every element written
+            self.boolean(free)
+        self.boolean(fail)
+        self.probability(True)  # no request past size_t
+        self.range(0, 0, 6)  # no copies of dimensions
+        self.range(-1, -1, 40)  # no output
+        self.boolean(False)  # no failed allocation
+        self.range(2, 2, 40)  # a 1-by-1 input
+        return self
+
+    def release(self, nlhs=0):
+        self.range(RELEASE, 0, 9)
+        self.range(nlhs, 0, 2)
+        return self
+
+    def clear(self):
+        self.range(CLEAR, 0, 9)
+        return self
+
+
+# A block under the cap, so that it stays in the pool from call to call.
+KEPT = CAP_DOUBLES * 7 // 8
+ADAPTER_SEEDS = {
+    # After an error with the blocks written, a smaller call reuses them
+    # and a larger one must still find their tails zero.
+    "reuse_after_error": Sequence().probe([KEPT], fail=True, free=False)
+    .probe([KEPT * 6 // 10]).probe([KEPT]).data(),
+    # Products far over the cap, just over it (one of Q and R is kept),
+    # under it, and a small one after a large one.
+    "products": Sequence().product(4000, 9, 2).product(2500, 9, 2).product(1000, 3, 1)
+    .product(4000, 9, 2).product(7, 2, 0).product(0, 4, 0).data(),
+    # A failed allocation at each step of a call, cold and warm.
+    "failures": Sequence().product(900, 5, 1, fail_at=1).product(900, 5, 1, fail_at=4)
+    .product(900, 5, 1, fail_at=6).product(900, 5, 1).product(900, 5, 1, fail_at=6).data(),
+    # The release call, a refused one, and clear.
+    "release": Sequence().product(1000, 8, 1).release().product(1000, 8, 1).release(nlhs=1)
+    .clear().product(30, 2, 0).data(),
+}
+
 if __name__ == "__main__":
-    folder = sys.argv[1]
+    adapter = sys.argv[1] == "--adapter"
+    folder = sys.argv[2] if adapter else sys.argv[1]
     os.makedirs(folder, exist_ok=True)
-    for name, data in SEEDS.items():
+    for name, data in (ADAPTER_SEEDS if adapter else SEEDS).items():
         with open(os.path.join(folder, name), "wb") as f:
             f.write(data)

@@ -207,10 +207,11 @@ exec \"$0\" -seed=1 -runs=${QUASIDIR_FUZZ_RUNS} -rss_limit_mb=4096 -print_final_
     target_link_options(quasidir_fuzz_adapter PRIVATE ${fuzz_flags})
     set(fuzz_adapter_dir ${CMAKE_CURRENT_BINARY_DIR}/fuzz_adapter_short)
     add_test(NAME adapter_fuzz_short
-             COMMAND sh -c "rm -rf corpus && mkdir corpus && exec \"$0\" -seed=1 \
--runs=${QUASIDIR_FUZZ_ADAPTER_RUNS} -rss_limit_mb=4096 -print_final_stats=1 \
--artifact_prefix=${fuzz_adapter_dir}/ corpus"
-                     $<TARGET_FILE:quasidir_fuzz_adapter>
+             COMMAND sh -c "rm -rf corpus seeds && mkdir corpus && \"$1\" $2 --adapter seeds && \
+exec \"$0\" -seed=1 -runs=${QUASIDIR_FUZZ_ADAPTER_RUNS} -rss_limit_mb=4096 -print_final_stats=1 \
+-artifact_prefix=${fuzz_adapter_dir}/ corpus seeds"
+                     $<TARGET_FILE:quasidir_fuzz_adapter> ${Python3_EXECUTABLE}
+                     ${CMAKE_CURRENT_SOURCE_DIR}/fuzz_seeds.py
              WORKING_DIRECTORY ${fuzz_adapter_dir})
     file(MAKE_DIRECTORY ${fuzz_adapter_dir})
   endif()
