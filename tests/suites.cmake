@@ -186,24 +186,20 @@ exec \"$0\" -seed=1 -runs=${QUASIDIR_FUZZ_RUNS} -rss_limit_mb=4096 -print_final_
   if(QUASIDIR_MKOCTFILE)
     execute_process(COMMAND ${QUASIDIR_MKOCTFILE} -p OCTINCLUDEDIR
                     OUTPUT_VARIABLE octave_include OUTPUT_STRIP_TRAILING_WHITESPACE)
-    add_library(quasidir_fuzz_gateway_octave OBJECT ${PROJECT_SOURCE_DIR}/mex/quasidir_mex.cpp)
-    target_compile_definitions(quasidir_fuzz_gateway_octave PRIVATE mexFunction=quasidirGatewayEntry)
-    add_executable(quasidir_fuzz_adapter fuzz_adapter.cpp ${PROJECT_SOURCE_DIR}/mex/octave_adapter.cpp
-                   $<TARGET_OBJECTS:quasidir_fuzz_gateway_octave>
-                   ${PROJECT_SOURCE_DIR}/tests/support/problems.cpp ${PROJECT_SOURCE_DIR}/core/two_loop.cpp)
+    quasidir_sources(octave_module_sources quasidir OCTAVE)
+    add_executable(quasidir_fuzz_adapter fuzz_adapter.cpp ${octave_module_sources}
+                                         ${PROJECT_SOURCE_DIR}/tests/support/problems.cpp)
+    target_include_directories(quasidir_fuzz_adapter PRIVATE ${PROJECT_SOURCE_DIR}/core
+                               ${PROJECT_SOURCE_DIR}/core/include ${PROJECT_SOURCE_DIR}/mex
+                               ${PROJECT_SOURCE_DIR}/tests/support)
     target_include_directories(quasidir_fuzz_adapter SYSTEM PRIVATE ${octave_include})
     target_compile_definitions(quasidir_fuzz_adapter PRIVATE QUASIDIR_SCRATCH_CAP=262144)
-    set(wrapped calloc free mxCalloc mxFree quasidirGatewayEntry)
+    set(wrapped calloc free mxCalloc mxFree quasidirGateway)
     list(TRANSFORM wrapped PREPEND "-Wl,--wrap=")
     target_link_options(quasidir_fuzz_adapter PRIVATE ${wrapped})
-    foreach(target quasidir_fuzz_gateway_octave quasidir_fuzz_adapter)
-      target_include_directories(${target} PRIVATE ${PROJECT_SOURCE_DIR}/core
-                                 ${PROJECT_SOURCE_DIR}/core/include ${PROJECT_SOURCE_DIR}/mex
-                                 ${PROJECT_SOURCE_DIR}/tests/support)
-      quasidir_target_defaults(${target})
-      quasidir_fp_rules(${target})
-      target_compile_options(${target} PRIVATE ${fuzz_flags})
-    endforeach()
+    quasidir_target_defaults(quasidir_fuzz_adapter)
+    quasidir_fp_rules(quasidir_fuzz_adapter)
+    target_compile_options(quasidir_fuzz_adapter PRIVATE ${fuzz_flags})
     target_link_options(quasidir_fuzz_adapter PRIVATE ${fuzz_flags})
     set(fuzz_adapter_dir ${CMAKE_CURRENT_BINARY_DIR}/fuzz_adapter_short)
     add_test(NAME adapter_fuzz_short
