@@ -1,90 +1,129 @@
-function [x, fval, exitflag, output] = lbfgs_minimize(fun, x0, varargin)
+function [x, fval, exitflag, output, grad] = lbfgs_minimize(fun, x0, varargin)
 % LBFGS_MINIMIZE  Minimise a smooth function with L-BFGS, directions from quasidir.
 %   x = lbfgs_minimize(fun, x0) starts at x0 and looks for a local minimum of
 %   the function that fun computes. [f, g] = fun(x) returns the value f and
-%   the gradient g (any shape with numel(x) elements). x0 may have any
-%   shape; x comes back in the shape of x0.
+%   the gradient g (any shape with numel(x) elements; a sparse g is used as
+%   full). x0 may have any shape; x comes back in the shape of x0.
 %
-%   x = lbfgs_minimize(fun, x0, options) takes options from a struct;
+%   x = lbfgs_minimize(fun, x0, options) takes options from a struct (from
+%   optimset, or a plain one) or, in MATLAB, from optimoptions('fminunc',
+%   ...), whose properties are read, its defaults included;
 %   x = lbfgs_minimize(fun, x0, 'Name', value, ...) from name-value pairs.
-%   Names are matched without regard to case, in struct fields too; names
-%   and text values may be char arrays or MATLAB strings ("TolFun"). MATLAB's
-%   optimset refuses Memory and Direction: pass them in a plain struct
-%   (struct('Memory', 5)) or as name-value pairs.
+%   Names are matched without regard to case; names and text values may be
+%   char arrays or MATLAB strings ("TolFun"). MATLAB's optimset refuses
+%   Memory and Direction: pass them in a plain struct or as pairs.
 %
-%   [x, fval, exitflag, output] = lbfgs_minimize(...) also returns f at x,
-%   why the run stopped, and a struct that describes the run.
+%   [x, fval, exitflag, output, grad] = lbfgs_minimize(...) also returns f
+%   at x, why the run stopped, a struct that describes the run and the
+%   gradient at x (in the shape of x0).
 %
-%   The tests are relative, so that scaling f or a large gradient at x0
-%   does not stop a run early. pred = g'*H*g, with H the L-BFGS
-%   inverse-Hessian estimate, predicts about twice the decrease of f that
-%   is left; F0 - f is the decrease so far.
+%   The stopping tests look at the current point only, never at x0 or at
+%   the size of the L-BFGS matrix H alone, so that neither a far start nor
+%   a large f(x0) makes a tolerance loose. With fx = max(1, abs(f)) and
+%   xx = max(1, max(abs(x))):
+%     first-order optimality  max(abs(g)) * xx / fx (max(abs(g)) when f and
+%                             x are at most 1 in size, as fminunc's)
+%     predicted decrease      pred/2, pred = g'*H*g, trusted only when the
+%                             last step was the full quasi-Newton step
+%                             (t = 1), which confirms the scale of H
 %
-%   Options and their defaults (where they differ from fminunc's, it says so):
-%     MaxIter      10000 (fminunc: 400)  most iterations
-%     MaxFunEvals  100*numel(x0)       most calls of fun: a hard budget,
-%                                      output.funcCount never exceeds it
-%     TolFun       1e-20 (fminunc: 1e-6)  exit flag 1 when
-%                                      pred <= TolFun * (F0 - f); exit flag 3
-%                                      when the last change in f is at most
-%                                      TolFun * (F0 - f)
-%     TolX         1e-12 (fminunc: 1e-6)  exit flag 2 when the step
-%                                      max(abs(s)) <= TolX * max(1, max(abs(x)))
-%     Display      'notify'            'off', 'iter' (a line per iteration;
-%                                      its stepsize column is output.stepsize),
-%                                      'final' (the reason for stopping) or
-%                                      'notify' (the reason, when the run
-%                                      did not converge)
-%     OutputFcn    []                  stop = outfun(x, optimValues, state),
-%                                      or a cell array of such functions;
-%                                      state is 'init', 'iter' or 'done',
-%                                      and optimValues has the fields
-%                                      iteration, funccount, fval, gradient,
-%                                      firstorderopt (max(abs(gradient))),
-%                                      stepsize, searchdirection and
-%                                      lssteplength (the direction and the
-%                                      step along it; empty at 'init' and
-%                                      'done'). A true stop ends the run
-%                                      (exit flag -1), at 'init' too.
-%     Memory       10                  number of stored pairs m (ours)
-%     Direction    'quasidir'          'quasidir', or 'mcode' for the same
-%                                      product in plain m-code (its bits
-%                                      depend on the BLAS), for comparison (ours)
-%   An empty option is unset. Other standard optimset names (GradObj, for
-%   example) are accepted and ignored; an unknown name, or a value of the
-%   wrong type, is an error (lbfgs_minimize:unknownOption,
-%   lbfgs_minimize:badOption).
+%   Options, with older names that mean the same in parentheses (TolFun
+%   sets both tolerances that it names; a pair given with different values
+%   is an error), and their defaults:
+%     MaxIterations (MaxIter)   10000
+%         most iterations (fminunc: 400)
+%     MaxFunctionEvaluations (MaxFunEvals)   '100*numberofvariables'
+%         most calls of fun, a hard budget: output.funcCount never exceeds it
+%     OptimalityTolerance (TolFun)   1e-12
+%         exit flag 1 when the first-order optimality is at most this
+%         (fminunc: 1e-6)
+%     FunctionTolerance (TolFun)   1e-12
+%         exit flags 3 and 5: the change in f, and the predicted decrease,
+%         relative to fx (fminunc: 1e-6)
+%     StepTolerance (TolX)   1e-12
+%         exit flag 2 when max(abs(s)) <= StepTolerance * xx (fminunc: 1e-6)
+%     ObjectiveLimit   -1e20
+%         exit flag -3 when f <= ObjectiveLimit
+%     Display   'final'
+%         'off' or 'none'; 'iter' (a line per iteration; its stepsize
+%         column is output.stepsize); 'final' (why the run stopped);
+%         'notify' (why, when exitflag <= 0); '-detailed' after any of the
+%         last three also prints the measures and tolerances
+%     OutputFcn   {}
+%         stop = outfun(x, optimValues, state), or a cell array of such
+%         functions, each called in turn; state is 'init', 'iter' or
+%         'done'; optimValues has iteration, funccount, fval, gradient,
+%         firstorderopt (max(abs(gradient))), stepsize, searchdirection
+%         and lssteplength (the direction and the step along it; empty at
+%         'init' and 'done'). A true stop from any of them ends the run
+%         (exit flag -1), at 'init' too.
+%     SpecifyObjectiveGradient (GradObj)   true
+%         accepted and not used: fun must return the gradient
+%     Memory   10
+%         number of stored pairs m (ours)
+%     Direction   'quasidir'
+%         'quasidir', or 'mcode' for the same product in plain m-code (its
+%         bits depend on the BLAS), for comparison (ours)
+%   An empty option is unset. optimset's other names (HessUpdate, for
+%   example) and the other properties of an optimoptions object are
+%   accepted and ignored; an unknown name, or a value that fails its
+%   check, is an error (lbfgs_minimize:unknownOption,
+%   lbfgs_minimize:badOption); so is a pair of names that disagree
+%   (lbfgs_minimize:conflictingOptions).
 %
-%   Exit flags, as fminunc's where fminunc has them. Flags 2 and 3 also need
-%   pred <= eps * (F0 - f), so that no flag from 1 to 4 is given far from a
-%   local minimum:
-%      1  the predicted decrease is small: pred <= TolFun * (F0 - f)
-%      2  the step is small (TolX)
-%      3  f changed little: f_old - f <= TolFun * (F0 - f)
-%      4  (ours) a local minimum at the precision of the arithmetic: f cannot
-%         be decreased by more than its rounding (pred <= 4*eps*abs(f), or a
-%         line search near a minimum whose trials cannot be told from f).
-%         The run ends at once, without a retry.
-%      0  MaxIter or MaxFunEvals was reached
+%   Exit flags, as fminunc's where fminunc has them; 4 and -2 are ours:
+%      1  first-order optimality at most OptimalityTolerance
+%      2  the step is at most StepTolerance * xx, near a minimum: the last
+%         step was the full quasi-Newton step and pred/2 <= sqrt(eps) * fx
+%      3  the change in f is at most FunctionTolerance * fx, near a
+%         minimum as for flag 2
+%      4  a local minimum at the precision of the arithmetic: along the
+%         steepest descent direction, with the stored pairs dropped, f
+%         cannot be told from its rounding, or no step that still changes
+%         x decreases f
+%      5  the predicted decrease pred/2 is at most FunctionTolerance * fx,
+%         the last step having been the full quasi-Newton step
+%      0  MaxIterations or MaxFunctionEvaluations was reached
 %     -1  an output function stopped the run
-%     -2  the line search found no acceptable step away from a minimum, even
-%         from the steepest descent direction with the stored pairs dropped
-%     -3  f or g is not finite at x0, or the line search met only
-%         points where they are not finite
-%   output.message says why in a sentence; Display 'notify' prints it when
-%   exitflag <= 0. output also has iterations, funcCount, firstorderopt
-%   (max(abs(g)) at x), stepsize (the length of the last step, norm(s)) and
-%   algorithm.
+%     -2  no step decreases f enough, even along the steepest descent
+%         direction with the pairs dropped, away from a minimum (a gradient
+%         that does not fit f, for example), or the line search met only
+%         points where f or g is not finite
+%     -3  f is at most ObjectiveLimit
+%   output.message says why in a sentence. output also has iterations,
+%   funcCount, firstorderopt (max(abs(g)) at x), stepsize (the length of
+%   the last step, sqrt(s'*s)), lssteplength (its t) and algorithm.
+%
+%   Errors. f or g not finite at x0: lbfgs_minimize:notFiniteAtX0. fun
+%   that returns no gradient: lbfgs_minimize:noGradient; an f that is not
+%   a real scalar, or a g of the wrong size: lbfgs_minimize:badFunction.
+%   numel(x0)*(Memory+1) above 2147483647, the most that quasidir takes:
+%   lbfgs_minimize:tooLarge, before fun is called.
+%   When fun, an output function or quasidir raises an error during a run,
+%   the error is raised again with its own identifier, its message ending
+%   with a note, and the run is kept:
+%     [x, fval, exitflag, output, grad] = lbfgs_minimize('interrupted')
+%   returns the last iterate (the lowest f accepted) with its f and g, and
+%   output.error holds the error. exitflag is empty, or the run's flag when
+%   the error came from an output function in the 'done' state. The run is
+%   kept until the next call of lbfgs_minimize (or clear functions).
 %
 %   The direction is d = -quasidir(g, S, Y, gamma): S and Y hold the last m
 %   pairs s = x_new - x and y = g_new - g, oldest first, and
 %   gamma = s'*y / (y'*y) of the newest pair. A pair with s'*y <= 0 is not
-%   stored. The first direction is -g / max(abs(g)). The step along d
-%   satisfies the strong Wolfe conditions (c1 = 1e-4, c2 = 0.9), found by
-%   bracketing and safeguarded cubic interpolation. If d is not a descent
-%   direction, or no step is found along it, the pairs are dropped and the
-%   steepest descent direction is tried once more, unless the run is at the
-%   rounding floor (exit flag 4).
+%   stored. The first direction, and the direction after the pairs are
+%   dropped, is -g / max(abs(g)). The step along d satisfies the strong
+%   Wolfe conditions (c1 = 1e-4, c2 = 0.9), found by bracketing and
+%   safeguarded cubic interpolation. The pairs are dropped and the steepest
+%   descent direction tried when d is not a descent direction, when its
+%   predicted decrease is within the rounding of f, or when no step is
+%   found along it.
+%
+%   Every inner product and norm of the run is summed in a fixed order
+%   (fixed_dot), and quasidir's are too, so with an f and g whose own bits
+%   do not depend on the machine, a run gives the same iterates on every
+%   machine, BLAS and thread count. An f or g that uses matrix products
+%   (the BLAS) makes the run depend on the BLAS again.
 %
 %   Example:
 %     rosen = @(x) deal(100 * (x(2) - x(1)^2)^2 + (1 - x(1))^2, ...
@@ -94,6 +133,21 @@ function [x, fval, exitflag, output] = lbfgs_minimize(fun, x0, varargin)
 %
 %   See also QUASIDIR, OPTIMSET, FMINUNC.
 
+% The run that last ended in an error, for lbfgs_minimize('interrupted').
+persistent kept
+if nargin == 1 && ischar(fun) && strcmp(fun, 'interrupted')
+    if isempty(kept)
+        error('lbfgs_minimize:noInterruptedRun', ...
+              'No run of lbfgs_minimize has ended in an error since the last run.');
+    end
+    x = kept.x;
+    fval = kept.fval;
+    exitflag = kept.exitflag;
+    output = kept.output;
+    grad = kept.grad;
+    return;
+end
+kept = [];
 if nargin < 2
     error('lbfgs_minimize:badInput', 'lbfgs_minimize needs a function and a starting point.');
 end
@@ -106,150 +160,235 @@ end
 shape = size(x0);
 n = numel(x0);
 opts = parse_options(varargin, n);
+m = opts.memory;
+if strcmp(opts.direction, 'quasidir') && n * (m + 1) > 2147483647
+    error('lbfgs_minimize:tooLarge', ...
+          ['numel(x0) * (Memory + 1) = %d * %d is more than quasidir takes, 2147483647; ' ...
+           'use a smaller Memory.'], n, m + 1);
+end
 outfuns = opts.outputfcn;
+detailed = ~isempty(strfind(opts.display, 'detailed'));
+display = strrep(opts.display, '-detailed', '');
 
-x = double(x0(:));
-budget = opts.maxfunevals;
-[f, g, ok] = evaluate(fun, x, shape);
-calls = 1;
-g0norm = max(abs(g));
-S = zeros(n, 0);            % pairs, oldest first, as quasidir expects
-Y = zeros(n, 0);
-gamma = 1 / max(g0norm, realmin);
+x = full(double(x0(:)));
+f = NaN;
+g = [];
+calls = 0;
 iteration = 0;
 stepsize = 0;
+t = 0;
 exitflag = [];
-if ~ok
-    exitflag = -3;
-    message = 'f or its gradient is not finite at x0.';
-end
-if strcmp(opts.display, 'iter')
-    fprintf('%6s %8s %22s %12s %10s\n', 'iter', 'f-count', 'f', 'max|g|', 'stepsize');
-    fprintf('%6d %8d %22.15e %12.4e\n', 0, calls, f, g0norm);
-end
-if isempty(exitflag) && call_outfuns(outfuns, x, shape, iteration, calls, f, g, 0, 'init', [], [])
-    exitflag = -1;
-    message = 'The output function stopped the run.';
-end
-if isempty(exitflag) && g0norm == 0
-    exitflag = 1;
-    message = 'The gradient is zero at x0.';
-end
-
-F0 = f;                     % the decreases are measured from f(x0)
-s = [];
-fold = f;
-while isempty(exitflag)
-    d = -direction(opts.direction, g, S, Y, gamma);
-    fresh = isempty(S);
-    if ~(fixed_dot(g, d) < 0)        % not a descent direction: start again from -g
-        [S, Y, d, gamma] = restart(g);
-        fresh = true;
+message = '';
+finished = false;
+try
+    [f, g] = first_evaluation(fun, x, shape);
+    calls = 1;
+    if ~(isfinite(f) && all(isfinite(g)))
+        error('lbfgs_minimize:notFiniteAtX0', ...
+              'f or its gradient is not finite at x0 (f = %g, %d gradient elements not finite).', ...
+              f, sum(~isfinite(g)));
     end
-    % pred = g'*H*g estimates twice the decrease that is left, whatever the
-    % scale of f or x; it is tested only once pairs give H a scale.
-    pred = -fixed_dot(g, d);
-    gone = F0 - f;
-    near = ~fresh && pred <= eps * gone;
-    if ~fresh && pred <= opts.tolfun * gone
-        exitflag = 1;
-        message = sprintf(['The predicted decrease g''*H*g = %.3g is at most TolFun = %g ' ...
-                           'times the decrease so far, %.3g.'], pred, opts.tolfun, gone);
-    elseif near && ~isempty(s) && max(abs(s)) <= opts.tolx * max(1, max(abs(x)))
-        exitflag = 2;
-        message = sprintf('The step is smaller than TolX = %g, relative to x.', opts.tolx);
-    elseif near && ~isempty(s) && fold - f <= opts.tolfun * gone
-        exitflag = 3;
-        message = sprintf(['The change in f, %.3g, is at most TolFun = %g times the ' ...
-                           'decrease so far, %.3g.'], fold - f, opts.tolfun, gone);
-    elseif pred <= 4 * eps * abs(f)
-        exitflag = 4;
-        message = floor_message(pred);
-    elseif iteration >= opts.maxiter
-        exitflag = 0;
-        message = sprintf('The iteration limit, MaxIter = %d, was reached.', opts.maxiter);
-    elseif calls >= budget
-        exitflag = 0;
-        message = sprintf('The evaluation limit, MaxFunEvals = %d, was reached.', budget);
+    if strcmp(display, 'iter')
+        fprintf('%6s %8s %22s %12s %10s\n', 'iter', 'f-count', 'f', 'max|g|', 'stepsize');
+        fprintf('%6d %8d %22.15e %12.4e\n', 0, calls, f, max(abs(g)));
     end
-    if ~isempty(exitflag)
-        break;
-    end
-    [t, fnew, gnew, used, status] = line_search(fun, x, shape, f, g, d, budget - calls);
-    calls = calls + used;
-    if strcmp(status, 'failed') && pred <= sqrt(eps) * gone
-        % Nothing measurable is left to gain near a minimum: a retry from
-        % the steepest descent direction would only spend calls.
-        exitflag = 4;
-        message = floor_message(pred);
-        break;
-    end
-    if strcmp(status, 'failed') && ~fresh && calls < budget
-        % Away from a minimum: drop the pairs and try once more from -g.
-        [S, Y, d, gamma] = restart(g);
-        [t, fnew, gnew, used, status] = line_search(fun, x, shape, f, g, d, budget - calls);
-        calls = calls + used;
-    end
-    if t == 0
-        if strcmp(status, 'budget')
-            exitflag = 0;
-            message = sprintf(['The evaluation limit, MaxFunEvals = %d, was reached ' ...
-                               'in the line search.'], budget);
-        elseif strcmp(status, 'nonfinite')
-            exitflag = -3;
-            message = 'The line search met only points where f or its gradient is not finite.';
-        else
-            exitflag = -2;
-            message = 'The line search found no step that decreases f enough.';
-        end
-        break;
-    end
-    s = t * d;
-    y = gnew - g;
-    fold = f;
-    x = x + s;
-    f = fnew;
-    g = gnew;
-    iteration = iteration + 1;
-    stepsize = sqrt(fixed_dot(s, s));
-
-    sy = fixed_dot(s, y);
-    if sy > 0
-        if size(S, 2) >= opts.memory
-            S = S(:, end - opts.memory + 2:end);
-            Y = Y(:, end - opts.memory + 2:end);
-        end
-        S = [S, s]; %#ok<AGROW>
-        Y = [Y, y]; %#ok<AGROW>
-        gamma = sy / fixed_dot(y, y);
-    end
-
-    if strcmp(opts.display, 'iter')
-        fprintf('%6d %8d %22.15e %12.4e %10.3e\n', iteration, calls, f, max(abs(g)), stepsize);
-    end
-    if call_outfuns(outfuns, x, shape, iteration, calls, f, g, stepsize, 'iter', d, t)
+    if call_outfuns(outfuns, x, shape, iteration, calls, f, g, 0, 'init', [], [])
         exitflag = -1;
         message = 'The output function stopped the run.';
     end
+
+    Sb = [];                % pairs, each written twice: see store_pair
+    Yb = [];
+    stored = 0;             % pairs stored since the start
+    k = 0;                  % pairs in use, the last k stored
+    gamma = 1 / max(max(abs(g)), realmin);
+    s = [];
+    fold = f;
+    while isempty(exitflag)
+        fx = max(1, abs(f));
+        xx = max(1, max(abs(x)));
+        optimality = max(abs(g)) * xx / fx;
+        if k == 0
+            d = -gamma * g;
+        else
+            cols = mod(stored - k, m) + (1:k);
+            d = -direction(opts.direction, g, Sb(:, cols), Yb(:, cols), gamma);
+        end
+        fresh = k == 0;
+        pred = -fixed_dot(g, d);
+        if ~(pred > 0) || (~fresh && pred <= 4 * eps * abs(f))
+            % Not a descent direction, or one that predicts no decrease
+            % beyond the rounding of f: the pairs may mislead, so drop them.
+            [k, gamma, d, pred] = restart(g);
+            fresh = true;
+        end
+        % The full quasi-Newton step was taken last: f confirmed H's scale.
+        confirmed = ~fresh && t == 1;
+        % Near a minimum by two measures, so that a small H alone (a saddle,
+        % a curved valley) does not end the run.
+        near = confirmed && pred / 2 <= sqrt(eps) * fx && optimality <= sqrt(eps);
+        if optimality <= opts.optimalitytolerance
+            exitflag = 1;
+            message = sprintf(['The first-order optimality, %.3g, is at most ' ...
+                               'OptimalityTolerance (TolFun) = %g.'], optimality, opts.optimalitytolerance);
+        elseif near && ~isempty(s) && max(abs(s)) <= opts.steptolerance * xx
+            exitflag = 2;
+            message = sprintf(['The step, %.3g, is at most StepTolerance (TolX) = %g relative to x, ' ...
+                               'near a minimum.'], max(abs(s)) / xx, opts.steptolerance);
+        elseif near && ~isempty(s) && fold - f <= opts.functiontolerance * fx
+            exitflag = 3;
+            message = sprintf(['The change in f, %.3g, is at most FunctionTolerance (TolFun) = %g ' ...
+                               'relative to f, near a minimum.'], (fold - f) / fx, ...
+                              opts.functiontolerance);
+        elseif near && pred / 2 <= opts.functiontolerance * fx
+            exitflag = 5;
+            message = sprintf(['The predicted decrease, %.3g, is at most FunctionTolerance (TolFun) = %g ' ...
+                               'relative to f.'], pred / 2 / fx, opts.functiontolerance);
+        elseif iteration >= opts.maxiterations
+            exitflag = 0;
+            message = sprintf('The iteration limit, MaxIterations (MaxIter) = %d, was reached.', ...
+                              opts.maxiterations);
+        elseif calls >= opts.maxfunctionevaluations
+            exitflag = 0;
+            message = sprintf('The evaluation limit, MaxFunctionEvaluations (MaxFunEvals) = %d, was reached.', ...
+                              opts.maxfunctionevaluations);
+        end
+        if ~isempty(exitflag)
+            break;
+        end
+        p0 = struct('t', 0, 'f', f, 'g', g, 'dg', -pred, 'ok', true);
+        [p, used, status] = line_search(@(t) trial(fun, x, shape, t, d), p0, ...
+                                        opts.maxfunctionevaluations - calls, @(t) any(x + t * d ~= x));
+        calls = calls + used;
+        floor = ~strcmp(status, 'ok') && ~strcmp(status, 'budget') && optimality <= sqrt(eps);
+        if ~strcmp(status, 'ok') && ~fresh && ~floor && calls < opts.maxfunctionevaluations
+            % No step along the quasi-Newton direction: try once more from -g.
+            [k, gamma, d, pred] = restart(g);
+            fresh = true;
+            p0.dg = -pred;
+            [p, used, status] = line_search(@(t) trial(fun, x, shape, t, d), p0, ...
+                                            opts.maxfunctionevaluations - calls, @(t) any(x + t * d ~= x));
+            calls = calls + used;
+        end
+        floor = ~strcmp(status, 'ok') && ~strcmp(status, 'budget') && ...
+                (optimality <= sqrt(eps) || strcmp(status, 'noise') || strcmp(status, 'still'));
+        if floor
+            % Nothing measurable is left to gain: the gradient is at the
+            % rounding of f and x, or no trial can be told from f.
+            exitflag = 4;
+            message = sprintf(['A local minimum at the precision of the arithmetic: f cannot ' ...
+                               'be decreased by more than its rounding (first-order ' ...
+                               'optimality %.3g).'], optimality);
+            break;
+        end
+        if ~strcmp(status, 'ok')
+            switch status
+                case 'budget'
+                    exitflag = 0;
+                    message = sprintf(['The evaluation limit, MaxFunctionEvaluations (MaxFunEvals) = %d, ' ...
+                                       'was reached in the line search.'], ...
+                                      opts.maxfunctionevaluations);
+                case 'nonfinite'
+                    exitflag = -2;
+                    message = 'The line search met only points where f or its gradient is not finite.';
+                otherwise
+                    exitflag = -2;
+                    message = ['The line search found no step that decreases f enough, ' ...
+                               'even along -g.'];
+            end
+            break;
+        end
+        t = p.t;
+        s = t * d;
+        y = p.g - g;
+        fold = f;
+        x = x + s;
+        f = p.f;
+        g = p.g;
+        iteration = iteration + 1;
+        stepsize = sqrt(fixed_dot(s, s));
+        sy = fixed_dot(s, y);
+        if sy > 0
+            if isempty(Sb)
+                Sb = zeros(n, 2 * m);
+                Yb = zeros(n, 2 * m);
+            end
+            % Each pair goes in column j and j + m, so the last k pairs,
+            % oldest first, are always the columns mod(stored - k, m) + (1:k):
+            % no copy and no allocation per iteration.
+            j = mod(stored, m) + 1;
+            Sb(:, j) = s;
+            Sb(:, j + m) = s;
+            Yb(:, j) = y;
+            Yb(:, j + m) = y;
+            stored = stored + 1;
+            k = min(k + 1, m);
+            gamma = sy / fixed_dot(y, y);
+        end
+
+        if strcmp(display, 'iter')
+            fprintf('%6d %8d %22.15e %12.4e %10.3e\n', iteration, calls, f, max(abs(g)), stepsize);
+        end
+        if f <= opts.objectivelimit
+            exitflag = -3;
+            message = sprintf('f = %g is at most ObjectiveLimit = %g.', f, opts.objectivelimit);
+        end
+        if call_outfuns(outfuns, x, shape, iteration, calls, f, g, stepsize, 'iter', d, t) && ...
+                isempty(exitflag)
+            exitflag = -1;
+            message = 'The output function stopped the run.';
+        end
+    end
+    [x, fval, output, grad] = result(x, f, g, shape, iteration, calls, stepsize, t, m, ...
+                                     opts.direction, message);
+    finished = true;
+    call_outfuns(outfuns, x(:), shape, iteration, calls, f, g, stepsize, 'done', [], []);
+catch err
+    if isempty(g) || ~all(isfinite(g)) || ~isfinite(f)
+        rethrow(err);       % no point to keep: the error came at x0
+    end
+    if ~finished
+        exitflag = [];
+        message = sprintf('The run was interrupted by an error: %s', err.message);
+    end
+    [kept.x, kept.fval, kept.output, kept.grad] = result(x, f, g, shape, iteration, calls, ...
+                                                         stepsize, t, m, opts.direction, message);
+    kept.exitflag = exitflag;
+    kept.output.error = err;
+    note = sprintf(['\n(lbfgs_minimize: the run is kept, f = %.17g after %d calls of fun; ' ...
+                    '[x, fval, exitflag, output, grad] = lbfgs_minimize(''interrupted'') ' ...
+                    'returns it.)'], f, calls);
+    error(struct('message', [err.message note], 'identifier', err.identifier, ...
+                 'stack', err.stack));
+end
+if strcmp(display, 'iter') || strcmp(display, 'final') || ...
+        (strcmp(display, 'notify') && exitflag <= 0)
+    fprintf('lbfgs_minimize: %s\n', message);
+    if detailed
+        fprintf(['lbfgs_minimize: f = %.17g, first-order optimality %.3g, max|g| = %.3g, ' ...
+                 '%d iterations, %d calls of fun; OptimalityTolerance (TolFun) = %g, ' ...
+                 'FunctionTolerance = %g, StepTolerance = %g.\n'], fval, ...
+                max(abs(g)) * max(1, max(abs(x(:)))) / max(1, abs(fval)), max(abs(g)), ...
+                iteration, calls, opts.optimalitytolerance, opts.functiontolerance, ...
+                opts.steptolerance);
+    end
+end
 end
 
+function [x, fval, output, grad] = result(x, f, g, shape, iteration, calls, stepsize, t, m, ...
+                                          kind, message)
 fval = f;
 x = reshape(x, shape);
-if strcmp(opts.direction, 'quasidir')
+grad = reshape(g, shape);
+if strcmp(kind, 'quasidir')
     source = 'quasidir';
 else
     source = 'm-code';
 end
 output = struct('iterations', iteration, 'funcCount', calls, 'firstorderopt', max(abs(g)), ...
-                'stepsize', stepsize, ...
-                'algorithm', sprintf('L-BFGS, memory m = %d, directions from %s', ...
-                                     opts.memory, source), ...
+                'stepsize', stepsize, 'lssteplength', t, ...
+                'algorithm', sprintf('L-BFGS, memory m = %d, directions from %s', m, source), ...
                 'message', message);
-call_outfuns(outfuns, x(:), shape, iteration, calls, f, g, stepsize, 'done', [], []);
-if strcmp(opts.display, 'iter') || strcmp(opts.display, 'final') || ...
-        (strcmp(opts.display, 'notify') && exitflag <= 0)
-    fprintf('lbfgs_minimize: %s\n', message);
-end
 end
 
 function r = direction(kind, g, S, Y, gamma)
@@ -260,281 +399,189 @@ else
 end
 end
 
-function [S, Y, d, gamma] = restart(g)
-n = numel(g);
-S = zeros(n, 0);
-Y = zeros(n, 0);
+function [k, gamma, d, pred] = restart(g)
+% The pairs dropped: the steepest descent direction, a unit step in max(abs(x)).
+k = 0;
 gamma = 1 / max(max(abs(g)), realmin);
 d = -gamma * g;
+pred = -fixed_dot(g, d);
 end
 
-function [f, g, ok] = evaluate(fun, x, shape)
-[f, g] = fun(reshape(x, shape));
-if ~isscalar(f) || numel(g) ~= numel(x)
-    error('lbfgs_minimize:badFunction', ...
-          'fun must return a scalar f and a gradient with numel(x) = %d elements.', numel(x));
+function [f, g] = first_evaluation(fun, x, shape)
+% The first call of fun, which tells a fun that returns no gradient.
+try
+    [f, g] = fun(reshape(x, shape));
+catch err
+    try
+        f = fun(reshape(x, shape)); %#ok<NASGU>
+    catch
+        rethrow(err);
+    end
+    error('lbfgs_minimize:noGradient', ...
+          ['fun must return [f, g], the value and the gradient; called with two outputs ' ...
+           'it raised: %s'], err.message);
 end
-f = double(f);
-g = double(g(:));
-ok = isfinite(f) && isreal(f) && all(isfinite(g)) && isreal(g);
+[f, g] = checked(f, g, numel(x));
+end
+
+function [f, g] = checked(f, g, n)
+if ~(isnumeric(f) || islogical(f)) || ~isscalar(f) || ~isreal(f)
+    error('lbfgs_minimize:badFunction', ...
+          'fun must return a real scalar f; it returned a %s of size %s%s.', class(f), ...
+          size_text(f), complex_text(f));
+end
+if ~(isnumeric(g) || islogical(g)) || numel(g) ~= n || ~isreal(g)
+    error('lbfgs_minimize:badFunction', ...
+          ['fun must return a real gradient g with numel(x) = %d elements; it returned ' ...
+           'a %s of size %s%s.'], n, class(g), size_text(g), complex_text(g));
+end
+f = double(full(f));
+g = double(full(g(:)));
+end
+
+function text = size_text(v)
+text = sprintf('%dx', size(v));
+text = text(1:end - 1);
+end
+
+function text = complex_text(v)
+text = '';
+if isnumeric(v) && ~isreal(v)
+    text = ', complex';
+end
+end
+
+function p = trial(fun, x, shape, t, d)
+% The point at x + t*d: f, g, the slope g'*d and whether f and g are finite.
+[f, g] = fun(reshape(x + t * d, shape));
+[f, g] = checked(f, g, numel(x));
+ok = isfinite(f) && all(isfinite(g));
+dg = 0;
+if ok
+    dg = fixed_dot(g, d);
+end
+p = struct('t', t, 'f', f, 'g', g, 'dg', dg, 'ok', ok);
 end
 
 function stop = call_outfuns(outfuns, x, shape, iteration, calls, f, g, stepsize, state, d, t)
+% Every output function is called; any true stop ends the run.
 stop = false;
 values = struct('iteration', iteration, 'funccount', calls, 'fval', f, ...
                 'firstorderopt', max(abs(g)), 'stepsize', stepsize, ...
                 'gradient', reshape(g, shape), 'searchdirection', d, 'lssteplength', t);
 for k = 1:numel(outfuns)
-    stop = outfuns{k}(reshape(x, shape), values, state) || stop;
-end
-end
-
-function message = floor_message(pred)
-message = sprintf(['A local minimum at the precision of the arithmetic: f cannot be ' ...
-                   'decreased by more than its rounding (predicted decrease %.3g).'], pred);
-end
-
-function [t, f, g, used, status] = line_search(fun, x, shape, f0, g0, d, budget)
-% A step t along d that satisfies the strong Wolfe conditions, from at most
-% budget calls of fun. t = 0 when none is found; status then says why:
-% 'budget', 'nonfinite' or 'failed'.
-c1 = 1e-4;
-c2 = 0.9;
-most = min(budget, 30);
-dg0 = fixed_dot(g0, d);
-t_prev = 0;
-f_prev = f0;
-dg_prev = dg0;
-t = 1;
-used = 0;
-status = 'failed';
-seen_finite = false;
-best = struct('t', 0, 'f', f0, 'g', g0);
-bracket = [];
-while used < most
-    if all(x + t * d == x)
-        break;              % the step no longer moves x
-    end
-    [f, g, dg, ok, best] = trial(fun, x, shape, t, d, best);
-    used = used + 1;
-    if ~ok
-        % Too far: come back towards the last good point.
-        t = t_prev + (t - t_prev) / 4;
-        continue;
-    end
-    seen_finite = true;
-    if at_noise(f, f0, t, dg0)
-        break;              % f cannot be told from f0: the rounding floor
-    end
-    if f > f0 + c1 * t * dg0 || f >= f0 || (used > 1 && f >= f_prev)
-        bracket = [t_prev, f_prev, dg_prev, t, f, dg];
-        break;
-    end
-    if abs(dg) <= -c2 * dg0
-        status = 'ok';
-        return;
-    end
-    if dg >= 0
-        bracket = [t, f, dg, t_prev, f_prev, dg_prev];
-        break;
-    end
-    t_prev = t;
-    f_prev = f;
-    dg_prev = dg;
-    t = 2 * t;
-end
-while ~isempty(bracket) && used < most
-    lo = bracket(1); flo = bracket(2); dglo = bracket(3);
-    hi = bracket(4); fhi = bracket(5); dghi = bracket(6);
-    if abs(hi - lo) <= eps * max(1, abs(lo))
-        break;
-    end
-    t = cubic_step(lo, flo, dglo, hi, fhi, dghi);
-    [f, g, dg, ok, best] = trial(fun, x, shape, t, d, best);
-    used = used + 1;
-    if ~ok
-        bracket = [lo, flo, dglo, t, Inf, 0];
-        continue;
-    end
-    seen_finite = true;
-    if at_noise(f, f0, t, dg0)
-        break;
-    end
-    if f > f0 + c1 * t * dg0 || f >= f0 || f >= flo
-        bracket = [lo, flo, dglo, t, f, dg];
-    else
-        if abs(dg) <= -c2 * dg0
-            status = 'ok';
-            return;
-        end
-        if dg * (hi - lo) >= 0
-            bracket = [t, f, dg, lo, flo, dglo];
-        else
-            bracket = [t, f, dg, hi, fhi, dghi];
-        end
-    end
-end
-% No Wolfe point: the best point found, if it decreases f enough.
-t = best.t;
-f = best.f;
-g = best.g;
-if t > 0 && f <= f0 + c1 * t * dg0
-    status = 'ok';
-    return;
-end
-t = 0;
-f = f0;
-g = g0;
-if used >= budget
-    status = 'budget';
-elseif ~seen_finite
-    status = 'nonfinite';
-end
-end
-
-function yes = at_noise(f, f0, t, dg0)
-% The change in f, and the change that the slope predicts, are both within
-% the rounding of f0.
-noise = 4 * eps * abs(f0);
-yes = abs(f - f0) <= noise && abs(t * dg0) <= noise;
-end
-
-function [f, g, dg, ok, best] = trial(fun, x, shape, t, d, best)
-% f, g and the slope g'*d at x + t*d; best keeps the lowest finite f seen.
-[f, g, ok] = evaluate(fun, x + t * d, shape);
-dg = 0;
-if ok
-    dg = fixed_dot(g, d);
-    if f < best.f
-        best = struct('t', t, 'f', f, 'g', g);
-    end
-end
-end
-
-function t = cubic_step(a, fa, da, b, fb, db)
-% Minimiser of the cubic through (a, fa, da) and (b, fb, db), kept at least
-% a tenth of the interval from its ends; bisection when the cubic is of no use.
-t = (a + b) / 2;
-if ~isfinite(fb)
-    return;
-end
-d1 = da + db - 3 * (fa - fb) / (a - b);
-disc = d1^2 - da * db;
-if disc >= 0
-    d2 = sign(b - a) * sqrt(disc);
-    c = b - (b - a) * (db + d2 - d1) / (db - da + 2 * d2);
-    lo = min(a, b);
-    hi = max(a, b);
-    margin = 0.1 * (hi - lo);
-    if isfinite(c) && c >= lo + margin && c <= hi - margin
-        t = c;
-    end
+    stop_k = outfuns{k}(reshape(x, shape), values, state);
+    stop = stop || (~isempty(stop_k) && all(stop_k(:)));
 end
 end
 
 function opts = parse_options(args, n)
-% The options, from an optimset struct or name-value pairs.
-opts = struct('maxiter', 10000, 'maxfunevals', 100 * n, 'tolfun', 1e-20, 'tolx', 1e-12, ...
-              'display', 'notify', 'outputfcn', {{}}, 'memory', 10, 'direction', 'quasidir');
+% The options, from a struct, an options object or name-value pairs, as
+% option_table describes them.
+table = option_table();
 names = {};
 values = {};
-if numel(args) == 1 && isstruct(args{1})
-    fields = fieldnames(args{1});
-    for k = 1:numel(fields)
-        names{end + 1} = fields{k}; %#ok<AGROW>
-        values{end + 1} = args{1}.(fields{k}); %#ok<AGROW>
+from_object = false;
+if numel(args) == 1 && isstruct(args{1}) && isscalar(args{1})
+    names = fieldnames(args{1})';
+    values = struct2cell(args{1})';
+elseif numel(args) == 1 && isobject(args{1})
+    % optimoptions in MATLAB: its properties, fminunc's defaults included.
+    from_object = true;
+    names = properties(args{1})';
+    values = cell(size(names));
+    for k = 1:numel(names)
+        values{k} = args{1}.(names{k});
     end
-elseif numel(args) == 1 && isempty(args{1})
+elseif numel(args) == 1 && isempty(args{1}) && isnumeric(args{1})
     % lbfgs_minimize(fun, x0, []): no options
-elseif mod(numel(args), 2) == 0
+elseif numel(args) ~= 1 && mod(numel(args), 2) == 0
     names = args(1:2:end);
     values = args(2:2:end);
 else
-    error('lbfgs_minimize:badOption', 'Options must be an optimset struct or name-value pairs.');
+    error('lbfgs_minimize:badOption', ...
+          'Options must be a struct, an optimoptions object or name-value pairs.');
+end
+opts = struct();
+given = cell(size(table, 1), 1);        % the name each option was set by
+for r = 1:size(table, 1)
+    opts.(lower(table{r, 1})) = table{r, 3};
 end
 for k = 1:numel(names)
-    names{k} = text_of(names{k});
-    values{k} = text_of(values{k});
-    if ~ischar(names{k})
-        error('lbfgs_minimize:badOption', 'Option names must be strings.');
+    name = text_of(names{k});
+    value = text_of(values{k});
+    if ~ischar(name)
+        error('lbfgs_minimize:badOption', 'Option names must be text; name %d is a %s.', ...
+              k, class(name));
     end
-    name = lower(names{k});
-    value = values{k};
     if isempty(value) && ~ischar(value)
         continue;           % unset, as optimset leaves most fields
     end
-    switch name
-        case {'maxiter', 'maxfunevals', 'memory'}
-            least = double(~strcmp(name, 'maxiter'));   % MaxIter may be 0
-            if ~(isnumeric(value) && isscalar(value) && isreal(value) && value >= least && ...
-                 (value == round(value) || value == Inf))
-                error('lbfgs_minimize:badOption', '%s must be an integer of at least %d.', ...
-                      names{k}, least);
-            end
-            opts.(name) = double(value);
-        case {'tolfun', 'tolx'}
-            if ~(isnumeric(value) && isscalar(value) && isreal(value) && value >= 0)
-                error('lbfgs_minimize:badOption', '%s must be a non-negative number.', names{k});
-            end
-            opts.(name) = double(value);
-        case 'display'
-            if ~ischar(value) || ~any(strcmpi(value, {'off', 'none', 'iter', 'final', 'notify'}))
-                error('lbfgs_minimize:badOption', ...
-                      'Display must be ''off'', ''iter'', ''final'' or ''notify''.');
-            end
-            opts.display = lower(value);
-            if strcmp(opts.display, 'none')
-                opts.display = 'off';
-            end
-        case 'outputfcn'
-            if isa(value, 'function_handle')
-                value = {value};
-            end
-            if ~iscell(value) || ~all(cellfun(@(h) isa(h, 'function_handle'), value))
-                error('lbfgs_minimize:badOption', ...
-                      'OutputFcn must be a function handle or a cell array of them.');
-            end
-            opts.outputfcn = value;
-        case 'direction'
-            if ~ischar(value) || ~any(strcmpi(value, {'quasidir', 'mcode'}))
-                error('lbfgs_minimize:badOption', 'Direction must be ''quasidir'' or ''mcode''.');
-            end
-            opts.direction = lower(value);
-        otherwise
-            if ~any(strcmp(name, standard_names()))
-                error('lbfgs_minimize:unknownOption', 'Unknown option %s.', names{k});
-            end
+    rows = find(strcmpi(name, table(:, 1)));
+    for r = 1:size(table, 1)
+        if any(strcmpi(name, table{r, 2}))
+            rows(end + 1) = r; %#ok<AGROW>
+        end
+    end
+    if isempty(rows)
+        if from_object || any(strcmpi(name, ignored_names()))
+            continue;
+        end
+        error('lbfgs_minimize:unknownOption', 'Unknown option %s.', name);
+    end
+    for r = rows(:)'
+        if ~table{r, 4}(value)
+            error('lbfgs_minimize:badOption', '%s must be %s.', name, table{r, 5});
+        end
+        field = lower(table{r, 1});
+        if ~isempty(given{r}) && ~isequal(opts.(field), value)
+            error('lbfgs_minimize:conflictingOptions', ...
+                  '%s and %s are the same option and were given different values.', ...
+                  given{r}, name);
+        end
+        given{r} = name;
+        opts.(field) = value;
     end
 end
+budget = opts.maxfunctionevaluations;
+if ischar(budget)
+    budget = 100 * n;
+end
+opts.maxfunctionevaluations = double(budget);
+opts.maxiterations = double(opts.maxiterations);
+opts.memory = double(opts.memory);
+opts.optimalitytolerance = double(opts.optimalitytolerance);
+opts.functiontolerance = double(opts.functiontolerance);
+opts.steptolerance = double(opts.steptolerance);
+opts.objectivelimit = double(opts.objectivelimit);
+opts.display = lower(opts.display);
 if strcmp(opts.display, 'none')
     opts.display = 'off';
 end
-end
-
-function v = text_of(v)
-% A MATLAB string ("TolFun") as a char array; anything else as it is.
-if exist('isstring') ~= 0 && isstring(v) && isscalar(v) %#ok<EXIST>
-    v = char(v);
+opts.direction = lower(opts.direction);
+if isa(opts.outputfcn, 'function_handle')
+    opts.outputfcn = {opts.outputfcn};
 end
 end
 
-function names = standard_names()
-% optimset's names that this solver does not use: accepted and ignored.
-names = lower({'ActiveConstrTol', 'Algorithm', 'AlwaysHonorConstraints', 'AutoScaling', ...
-               'BranchStrategy', 'ComplexStep', 'DerivativeCheck', 'Diagnostics', ...
-               'DiffMaxChange', 'DiffMinChange', 'FinDiffRelStep', 'FinDiffType', ...
-               'FunValCheck', 'GoalsExactAchieve', 'GradConstr', 'GradObj', 'HessFcn', ...
-               'Hessian', 'HessMult', 'HessPattern', 'HessUpdate', 'InitBarrierParam', ...
-               'InitialHessType', 'InitialHessMatrix', 'InitTrustRegionRadius', 'Jacobian', ...
-               'JacobMult', 'JacobPattern', 'LargeScale', 'LevenbergMarquardt', ...
-               'LineSearchType', 'MaxNodes', 'MaxPCGIter', 'MaxProjCGIter', 'MaxRLPIter', ...
-               'MaxSQPIter', 'MaxTime', 'MeritFunction', 'MinAbsMax', 'NodeDisplayInterval', ...
-               'NodeSearchStrategy', 'NonlEqnAlgorithm', 'NoStopIfFlatInfeas', ...
-               'ObjectiveLimit', 'OutputFcns', 'PhaseOneTotalScaling', 'PlotFcns', ...
-               'PrecondBandWidth', 'Preconditioner', 'RelLineSrchBnd', ...
-               'RelLineSrchBndDuration', 'ScaleProblem', 'Simplex', 'SubproblemAlgorithm', ...
-               'TolCon', 'TolConSQP', 'TolGradCon', 'TolPCG', 'TolProjCG', 'TolProjCGAbs', ...
-               'TolRLPFun', 'TolXInteger', 'TypicalX', 'UseParallel', 'Updating'});
+function names = ignored_names()
+% optimset's and optimoptions' names that this solver does not use:
+% accepted and ignored.
+names = {'ActiveConstrTol', 'Algorithm', 'AlwaysHonorConstraints', 'AutoScaling', ...
+         'BranchStrategy', 'CheckGradients', 'ComplexStep', 'DerivativeCheck', ...
+         'Diagnostics', 'DiffMaxChange', 'DiffMinChange', 'FinDiffRelStep', 'FinDiffType', ...
+         'FiniteDifferenceStepSize', 'FiniteDifferenceType', 'FunValCheck', ...
+         'GoalsExactAchieve', 'GradConstr', 'HessFcn', 'Hessian', 'HessianApproximation', ...
+         'HessianFcn', 'HessianMultiplyFcn', 'HessMult', 'HessPattern', 'HessUpdate', ...
+         'InitBarrierParam', 'InitialHessType', 'InitialHessMatrix', 'InitTrustRegionRadius', ...
+         'Jacobian', 'JacobMult', 'JacobPattern', 'LargeScale', 'LevenbergMarquardt', ...
+         'LineSearchType', 'MaxNodes', 'MaxPCGIter', 'MaxProjCGIter', 'MaxRLPIter', ...
+         'MaxSQPIter', 'MaxTime', 'MeritFunction', 'MinAbsMax', 'NodeDisplayInterval', ...
+         'NodeSearchStrategy', 'NonlEqnAlgorithm', 'NoStopIfFlatInfeas', 'OutputFcns', ...
+         'PhaseOneTotalScaling', 'PlotFcn', 'PlotFcns', 'PrecondBandWidth', 'Preconditioner', ...
+         'RelLineSrchBnd', 'RelLineSrchBndDuration', 'ScaleProblem', 'Simplex', ...
+         'SubproblemAlgorithm', 'TolCon', 'TolConSQP', 'TolGradCon', 'TolPCG', 'TolProjCG', ...
+         'TolProjCGAbs', 'TolRLPFun', 'TolXInteger', 'TypicalX', 'UseParallel', 'Updating'};
 end
 
 %!shared rosen
@@ -554,7 +601,6 @@ end
 %! assert (flag, 0);
 %! [~, ~, flag] = lbfgs_minimize (rosen, [-1.2; 1], struct ("maxiter", 3, "display", "off"));
 %! assert (flag, 0);
-%!error <Unknown option> lbfgs_minimize (@(x) deal (x'*x, 2*x), 1, "MaxIterations", 3)
 %!error id=lbfgs_minimize:unknownOption lbfgs_minimize (@(x) deal (x'*x, 2*x), 1, "Maxiterr", 3)
 %!error id=lbfgs_minimize:badOption lbfgs_minimize (@(x) deal (x'*x, 2*x), 1, "TolFun", "small")
 %!error id=lbfgs_minimize:badOption lbfgs_minimize (@(x) deal (x'*x, 2*x), 1, "Display", "loud")
@@ -566,8 +612,7 @@ end
 %! ## is deterministic, so a run cut off after k iterations shows step k).
 %! rosen = @(x) deal (100 * (x(2) - x(1)^2)^2 + (1 - x(1))^2, ...
 %!                  [-400 * x(1) * (x(2) - x(1)^2) - 2 * (1 - x(1)); 200 * (x(2) - x(1)^2)]);
-%! [x, fval, exitflag, output] = lbfgs_minimize (rosen, [-1.2; 1], "TolFun", 1e-10, ...
-%!                                               "Display", "final")
+%! [x, fval, exitflag, output] = lbfgs_minimize (rosen, [-1.2; 1], "TolFun", 1e-10)
 %! gnorm = zeros (1, output.iterations + 1);
 %! for k = 0:output.iterations
 %!   [~, ~, ~, cut] = lbfgs_minimize (rosen, [-1.2; 1], "TolFun", 1e-10, "MaxIter", k, ...

@@ -35,11 +35,13 @@ endfunction
 %! quad = @(x) deal (0.5 * x' * diag ([1 100]) * x, diag ([1 100]) * x);
 %! trig = mgh_problems ()(6);
 %! ## name, fun, x0, options, and what must hold: x within xtol of xstar
-%! ## (empty: not checked), a positive flag, at most 30 calls after the best f
+%! ## (empty: not checked), a positive flag, at most 30 calls after the best f.
+%! ## Where |f| < 1 the tolerances are absolute, as fminunc's: f scaled by
+%! ## 1e-8 needs a TolFun 1e-8 times the default for the same x.
 %! cases = {
 %!   "tiny |f| at x0",   quad, 1.5e-4 * [1; 1], {}, [0; 0], 1e-12
 %!   "large g0",         @(x) rosen_scaled (x, 1), [-12; 10], {}, [1; 1], 1e-6
-%!   "f scaled by 1e-8", @(x) rosen_scaled (x, 1e-8), [-1.2; 1], {}, [1; 1], 1e-6
+%!   "f scaled by 1e-8", @(x) rosen_scaled (x, 1e-8), [-1.2; 1], {"TolFun", 1e-20}, [1; 1], 1e-6
 %!   "f scaled by 1e8",  @(x) rosen_scaled (x, 1e8), [-1.2; 1], {}, [1; 1], 1e-6
 %!   "floor, f* > 0",    trig.fun, trig.x0, {"TolFun", 0, "TolX", 0}, [], []
 %!   "floor, f* = 0",    @(x) rosen_scaled (x, 1), [-1.2; 1], {"TolFun", 0, "TolX", 0}, [1; 1], 1e-8
@@ -61,13 +63,6 @@ endfunction
 %! assert (flag, 4);
 %! assert (! isempty (strfind (out.message, "precision of the arithmetic")));
 
-%!test  # MATLAB strings as option names and text values
-%! if (! exist ("string"))
-%!   return;   # no string type in this Octave
-%! endif
-%! [~, ~, flag, out] = lbfgs_minimize (@bowl, [1; 2], string ("MaxIter"), 1, ...
-%!                                     string ("Display"), string ("off"));
-%! assert (out.iterations, 1);
 
 %!function [f, g] = mgh_first (x)
 %!  p = mgh_problems ();
@@ -87,6 +82,22 @@ endfunction
 %!  g = 2 * x;
 %!endfunction
 
+%!test  # MATLAB strings as option names and text values (a stand-in class where there are none)
+%! here = fileparts (which ("test_lbfgs"));
+%! if (! exist ("string"))
+%!   addpath (fullfile (here, "stand_ins"));
+%!   unwind_protect
+%!     [~, ~, flag, out] = lbfgs_minimize (@bowl, [1; 2], string ("MaxIter"), 1, ...
+%!                                         string ("Display"), string ("off"));
+%!   unwind_protect_cleanup
+%!     rmpath (fullfile (here, "stand_ins"));
+%!   end_unwind_protect
+%! else
+%!   [~, ~, flag, out] = lbfgs_minimize (@bowl, [1; 2], string ("MaxIter"), 1, ...
+%!                                       string ("Display"), string ("off"));
+%! endif
+%! assert (out.iterations, 1);
+
 %!test  # x comes back in the shape of x0
 %! x = lbfgs_minimize (@bowl, [1, 2, 3], "Display", "off");
 %! assert (size (x), [1 3]);
@@ -99,24 +110,54 @@ endfunction
 %! assert (flag, 1);
 %! assert (out.iterations, 0);
 
-%!test  # exit flags 1, 2 and 3 as their tolerances decide
-%! quad = @(x) deal (0.5 * x' * diag ([1 100]) * x, diag ([1 100]) * x);
-%! [~, ~, flag, out] = lbfgs_minimize (quad, [1; 1], "TolFun", 1e-3, "TolX", 0, "Display", "off");
-%! assert (flag, 1);
-%! assert (! isempty (strfind (out.message, "TolFun = 0.001")));
-%! [~, ~, flag] = lbfgs_minimize (quad, [1; 1], "TolFun", 0, "TolX", 1e-2, "Display", "off");
-%! assert (flag, 2);
-%! slow = mgh_problems ()(7);   # the ill-conditioned quadratic
-%! [~, ~, flag] = lbfgs_minimize (slow.fun, slow.x0, "TolX", 0, "Display", "off");
-%! assert (flag, 3);
+%!function [f, g] = wide_bowl (x)
+%!  ## BLAS-free: elementwise products and an in-order sum.
+%!  w = [1; 100];
+%!  f = sum (w .* x .^ 2);
+%!  g = 2 * w .* x;
+%!endfunction
 
-%!test  # firstorderopt is max |g| at x; a gradient that is not finite at x0 is caught
+%!function [f, g] = wrong_slope (x)
+%!  f = sum (x .^ 2);
+%!  g = -2 * x;
+%!endfunction
+
+%!test  # every exit flag on a small BLAS-free problem, with its message
 %! p = mgh_problems ();
-%! [x, ~, ~, out] = lbfgs_minimize (p(1).fun, p(1).x0, "MaxIter", 4, "Display", "off");
-%! [~, g] = p(1).fun (x);
+%! rosen = p(1);
+%! trig = p(6);
+%! cliff = @(x) deal (ifelse_inf (x), 2 * x);
+%! stop3 = @(x, v, state) v.iteration >= 3;
+%! ## fun, x0, options, flag, a part of the message
+%! cases = {
+%!   @wide_bowl, [1; 1], {"TolFun", 1e-3, "TolX", 0}, 1, "OptimalityTolerance (TolFun) = 0.001"
+%!   @bowl, [0; 0], {}, 1, "first-order optimality, 0,"
+%!   @wide_bowl, [1; 1], {"TolFun", 0, "TolX", 1e-2}, 2, "StepTolerance (TolX) = 0.01"
+%!   rosen.fun, rosen.x0, {"OptimalityTolerance", 0, "FunctionTolerance", 1e-10, "TolX", 0}, 3, ...
+%!     "FunctionTolerance (TolFun) = 1e-10"
+%!   trig.fun, trig.x0, {"TolFun", 0, "TolX", 0}, 4, "precision of the arithmetic"
+%!   rosen.fun, rosen.x0, {"OptimalityTolerance", 0, "FunctionTolerance", 1e-20, "TolX", 0}, 5, ...
+%!     "predicted decrease"
+%!   rosen.fun, rosen.x0, {"MaxIter", 5}, 0, "MaxIterations (MaxIter) = 5"
+%!   rosen.fun, rosen.x0, {"MaxFunEvals", 7}, 0, "MaxFunctionEvaluations (MaxFunEvals) = 7"
+%!   rosen.fun, rosen.x0, {"OutputFcn", stop3}, -1, "output function"
+%!   @wrong_slope, [1; 2], {}, -2, "no step that decreases f"
+%!   cliff, [1; 2], {}, -2, "not finite"
+%!   @bowl, [1; 2], {"ObjectiveLimit", 1}, -3, "ObjectiveLimit = 1"
+%! };
+%! for k = 1:rows (cases)
+%!   [fun, x0, opts, want, text] = cases{k, :};
+%!   [~, ~, flag, out] = lbfgs_minimize (fun, x0, "Display", "off", opts{:});
+%!   assert (flag == want, "case %d: flag %d, %s", k, flag, out.message);
+%!   assert (! isempty (strfind (out.message, text)), "case %d: %s", k, out.message);
+%! endfor
+
+%!test  # firstorderopt is max |g| at x, and the fifth output g at x, in the shape of x0
+%! p = mgh_problems ();
+%! [x, ~, ~, out, grad] = lbfgs_minimize (p(1).fun, p(1).x0', "MaxIter", 4, "Display", "off");
+%! [~, g] = p(1).fun (x');
 %! assert (out.firstorderopt, max (abs (g)));
-%! [~, ~, flag, out] = lbfgs_minimize (@(x) deal (1, [NaN; 0]), [1; 2], "Display", "off");
-%! assert ([flag, out.funcCount], [-3, 1]);
+%! assert (grad, g');
 
 %!function stop = recorder (x, v, state)
 %!  ## Keeps every call's x, optimValues and state; recorder () returns them.
@@ -163,7 +204,7 @@ endfunction
 %! text = evalc ("[x, f, flag, out] = lbfgs_minimize (p(1).fun, p(1).x0, 'MaxIter', 5);");
 %! assert (flag, 0);
 %! assert (out.iterations, 5);
-%! assert (! isempty (strfind (out.message, "MaxIter = 5")));
+%! assert (! isempty (strfind (out.message, "MaxIter) = 5")));
 %! assert (! isempty (strfind (text, out.message)));
 
 %!test  # exit flag 0: MaxFunEvals is a hard budget, in the line search too
@@ -200,12 +241,6 @@ endfunction
 %! assert (out.funcCount < 80);
 %! assert (x, [1; 2]);
 
-%!test  # exit flag -3: f is not finite at x0, or everywhere the line search looks
-%! [~, ~, flag] = lbfgs_minimize (@(x) deal (NaN, x), [1; 2], "Display", "off");
-%! assert (flag, -3);
-%! cliff = @(x) deal (ifelse_inf (x), 2 * x);
-%! [~, ~, flag] = lbfgs_minimize (cliff, [1; 2], "Display", "off");
-%! assert (flag, -3);
 
 %!test  # optimset's full struct: empty fields are unset, unused names ignored
 %! opts = optimset ("MaxIter", 2, "GradObj", "on", "Display", "off", "TolX", []);

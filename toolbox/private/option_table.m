@@ -1,0 +1,63 @@
+function rows = option_table()
+% OPTION_TABLE  lbfgs_minimize's options, one row each: the name, the older
+%   names that mean the same, the default, a check of a value and what the
+%   check asks for. The defaults live here only; the help lists the same
+%   rows (a test holds them together).
+rows = {
+    'MaxIterations',          {'MaxIter'},     10000,                   @is_count0, 'an integer >= 0, or Inf'
+    'MaxFunctionEvaluations', {'MaxFunEvals'}, '100*numberofvariables', @is_budget, 'an integer >= 1, Inf or ''100*numberofvariables'''
+    'OptimalityTolerance',    {'TolFun'},      1e-12,                   @is_tol,    'a non-negative number'
+    'FunctionTolerance',      {'TolFun'},      1e-12,                   @is_tol,    'a non-negative number'
+    'StepTolerance',          {'TolX'},        1e-12,                   @is_tol,    'a non-negative number'
+    'ObjectiveLimit',         {},              -1e20,                   @is_limit,  'a real number'
+    'Display',                {},              'final',                 @is_display, '''off'', ''none'', ''iter'', ''iter-detailed'', ''final'', ''final-detailed'', ''notify'' or ''notify-detailed'''
+    'OutputFcn',              {},              {},                      @is_outfun, 'a function handle or a cell array of them'
+    'SpecifyObjectiveGradient', {'GradObj'},   true,                    @is_onoff,  'true, false, ''on'' or ''off'''
+    'Memory',                 {},              10,                      @is_count1, 'an integer >= 1'
+    'Direction',              {},              'quasidir',              @is_direction, '''quasidir'' or ''mcode'''
+    };
+end
+
+function ok = is_count0(v)
+ok = is_number(v) && v >= 0 && (v == round(v) || v == Inf);
+end
+
+function ok = is_count1(v)
+ok = is_number(v) && v >= 1 && v == round(v) && v < Inf;
+end
+
+function ok = is_budget(v)
+ok = (is_number(v) && v >= 1 && (v == round(v) || v == Inf)) || ...
+     (ischar(v) && strcmpi(v, '100*numberofvariables'));
+end
+
+function ok = is_tol(v)
+ok = is_number(v) && v >= 0;
+end
+
+function ok = is_limit(v)
+ok = is_number(v) && ~isnan(v);
+end
+
+function ok = is_number(v)
+ok = isnumeric(v) && isscalar(v) && isreal(v);
+end
+
+function ok = is_display(v)
+ok = ischar(v) && any(strcmpi(v, {'off', 'none', 'iter', 'iter-detailed', 'final', ...
+                                   'final-detailed', 'notify', 'notify-detailed'}));
+end
+
+function ok = is_outfun(v)
+ok = isa(v, 'function_handle') || ...
+     (iscell(v) && all(cellfun(@(h) isa(h, 'function_handle'), v(:)')));
+end
+
+function ok = is_onoff(v)
+ok = (islogical(v) && isscalar(v)) || (is_number(v) && (v == 0 || v == 1)) || ...
+     (ischar(v) && any(strcmpi(v, {'on', 'off'})));
+end
+
+function ok = is_direction(v)
+ok = ischar(v) && any(strcmpi(v, {'quasidir', 'mcode'}));
+end
