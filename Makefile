@@ -63,11 +63,13 @@ $(addprefix test-,$(PRESETS)): test-%: %
 test-variants:
 	set -e; for v in $(VARIANTS); do cmake --workflow --preset $$v; done
 
-# The C++ benchmark, the same product timed from Octave, and lbfgs_minimize
-# against fminunc on the standard test problems.
+# The C++ benchmark, the same product timed from Octave, lbfgs_minimize
+# against fminunc on the standard test problems, and the false claims of
+# convergence of each solver (bench/false_claims.m).
 # SciPy comes from Debian's python3-scipy (scripts/install-deps bench), so
 # the system interpreter runs the peer.
 BENCH_PROBLEMS := $(CURDIR)/build/bench/problems
+BENCH_CLAIMS := $(CURDIR)/build/bench/false_claims
 BENCH_PATH := '$(CURDIR)/build/octave', '$(CURDIR)/bench', '$(CURDIR)/tests/support', \
     '$(CURDIR)/toolbox/examples/private'
 bench: default
@@ -80,6 +82,10 @@ bench: default
 	$(BENCH_PYTHON) bench/compare_lbfgsb.py $(BENCH_PROBLEMS) > $(BENCH_PROBLEMS)/lbfgsb.jsonl
 	$(OCTAVE_RUN) "addpath($(BENCH_PATH)); compare_fminunc('$(BENCH_PROBLEMS)')" \
 	    | tee build/bench/minimisers.txt
+	$(OCTAVE_RUN) "addpath($(BENCH_PATH)); export_problems('$(BENCH_CLAIMS)', false_claim_problems())"
+	cd bench && $(BENCH_PYTHON) false_claims_lbfgsb.py $(BENCH_CLAIMS) > $(BENCH_CLAIMS)/false_claims_lbfgsb.jsonl
+	$(OCTAVE_RUN) "addpath($(BENCH_PATH)); false_claims('$(BENCH_CLAIMS)')" \
+	    | tee build/bench/false_claims.txt
 	scripts/bench-report build/bench docs/benchmark-results.md
 
 # L-BFGS in Octave on extended Rosenbrock and a logistic regression; plots

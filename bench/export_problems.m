@@ -1,6 +1,7 @@
-function export_problems (folder)
-  ## Writes the benchmark's problems, for the SciPy comparison
-  ## (bench/compare_lbfgsb.py), to folder: problems.json with each one's
+function export_problems (folder, list)
+  ## Writes the benchmark's problems (list, bench_problem_set () when not
+  ## given), for the SciPy comparisons (bench/compare_lbfgsb.py,
+  ## bench/false_claims_lbfgsb.py), to folder: problems.json with each one's
   ## name, kind, f*, and the files that hold its starting point and data
   ## (raw little-endian doubles, column-major), and f and g at two points,
   ## so that the Python port of each function is checked against this one.
@@ -8,7 +9,9 @@ function export_problems (folder)
   if (! exist (folder, "dir"))
     mkdir (folder);
   endif
-  list = bench_problem_set ();
+  if (nargin < 2)
+    list = bench_problem_set ();
+  endif
   out = {};
   for k = 1:numel (list)
     p = list(k);

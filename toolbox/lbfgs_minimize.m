@@ -21,11 +21,17 @@ function [x, fval, exitflag, output, grad] = lbfgs_minimize(fun, x0, varargin)
 %   the size of the L-BFGS matrix H alone, so that neither a far start nor
 %   a large f(x0) makes a tolerance loose. With fx = max(1, abs(f)) and
 %   xx = max(1, max(abs(x))):
-%     first-order optimality  max(abs(g)) * xx / fx (max(abs(g)) when f and
-%                             x are at most 1 in size, as fminunc's)
+%     first-order optimality  max(abs(g)) * xx (max(abs(g)), as fminunc's,
+%                             where x is at most 1 in size); not relative
+%                             to f, since a large f far from a minimum
+%                             would make it loose
 %     predicted decrease      pred/2, pred = g'*H*g, trusted only when the
 %                             last step was the full quasi-Newton step
 %                             (t = 1), which confirms the scale of H
+%   Near a minimum means: the last step was the full quasi-Newton step,
+%   pred/2 <= sqrt(eps) * fx and the first-order optimality is at most
+%   sqrt(eps) * fx. Flags 2, 3 and 5 need it, so that a small H alone (a
+%   saddle, a curved valley) does not end a run.
 %
 %   Options, with older names that mean the same in parentheses (TolFun
 %   sets both tolerances that it names; a pair given with different values
@@ -73,16 +79,14 @@ function [x, fval, exitflag, output, grad] = lbfgs_minimize(fun, x0, varargin)
 %
 %   Exit flags, as fminunc's where fminunc has them; 4 and -2 are ours:
 %      1  first-order optimality at most OptimalityTolerance
-%      2  the step is at most StepTolerance * xx, near a minimum: the last
-%         step was the full quasi-Newton step and pred/2 <= sqrt(eps) * fx
-%      3  the change in f is at most FunctionTolerance * fx, near a
-%         minimum as for flag 2
+%      2  the step is at most StepTolerance * xx, near a minimum
+%      3  the change in f is at most FunctionTolerance * fx, near a minimum
 %      4  a local minimum at the precision of the arithmetic: along the
 %         steepest descent direction, with the stored pairs dropped, f
 %         cannot be told from its rounding, or no step that still changes
 %         x decreases f
 %      5  the predicted decrease pred/2 is at most FunctionTolerance * fx,
-%         the last step having been the full quasi-Newton step
+%         near a minimum
 %      0  MaxIterations or MaxFunctionEvaluations was reached
 %     -1  an output function stopped the run
 %     -2  no step decreases f enough, even along the steepest descent
@@ -207,7 +211,7 @@ try
     while isempty(exitflag)
         fx = max(1, abs(f));
         xx = max(1, max(abs(x)));
-        optimality = max(abs(g)) * xx / fx;
+        optimality = max(abs(g)) * xx;
         if k == 0
             d = -gamma * g;
         else
@@ -224,9 +228,8 @@ try
         end
         % The full quasi-Newton step was taken last: f confirmed H's scale.
         confirmed = ~fresh && t == 1;
-        % Near a minimum by two measures, so that a small H alone (a saddle,
-        % a curved valley) does not end the run.
-        near = confirmed && pred / 2 <= sqrt(eps) * fx && optimality <= sqrt(eps);
+        % Near a minimum by two measures (see the help).
+        near = confirmed && pred / 2 <= sqrt(eps) * fx && optimality <= sqrt(eps) * fx;
         if optimality <= opts.optimalitytolerance
             exitflag = 1;
             message = sprintf(['The first-order optimality, %.3g, is at most ' ...
@@ -260,7 +263,7 @@ try
         [p, used, status] = line_search(@(t) trial(fun, x, shape, t, d), p0, ...
                                         opts.maxfunctionevaluations - calls, @(t) any(x + t * d ~= x));
         calls = calls + used;
-        floor = ~strcmp(status, 'ok') && ~strcmp(status, 'budget') && optimality <= sqrt(eps);
+        floor = ~strcmp(status, 'ok') && ~strcmp(status, 'budget') && optimality <= sqrt(eps) * fx;
         if ~strcmp(status, 'ok') && ~fresh && ~floor && calls < opts.maxfunctionevaluations
             % No step along the quasi-Newton direction: try once more from -g.
             [k, gamma, d, pred] = restart(g);
@@ -271,7 +274,7 @@ try
             calls = calls + used;
         end
         floor = ~strcmp(status, 'ok') && ~strcmp(status, 'budget') && ...
-                (optimality <= sqrt(eps) || strcmp(status, 'noise') || strcmp(status, 'still'));
+                (optimality <= sqrt(eps) * fx || strcmp(status, 'noise') || strcmp(status, 'still'));
         if floor
             % Nothing measurable is left to gain: the gradient is at the
             % rounding of f and x, or no trial can be told from f.
