@@ -313,6 +313,8 @@ try
         sy = fixed_dot(s, y);
         if sy > 0
             if isempty(Sb)
+                % No more pairs than iterations are ever kept.
+                m = min(m, max(1, min(opts.maxiterations, opts.maxfunctionevaluations)));
                 Sb = zeros(n, 2 * m);
                 Yb = zeros(n, 2 * m);
             end
@@ -342,7 +344,7 @@ try
             message = 'The output function stopped the run.';
         end
     end
-    [x, fval, output, grad] = result(x, f, g, shape, iteration, calls, stepsize, t, m, ...
+    [x, fval, output, grad] = result(x, f, g, shape, iteration, calls, stepsize, t, opts.memory, ...
                                      opts.direction, message);
     finished = true;
     call_outfuns(outfuns, x(:), shape, iteration, calls, f, g, stepsize, 'done', [], []);
@@ -355,7 +357,7 @@ catch err
         message = sprintf('The run was interrupted by an error: %s', err.message);
     end
     [kept.x, kept.fval, kept.output, kept.grad] = result(x, f, g, shape, iteration, calls, ...
-                                                         stepsize, t, m, opts.direction, message);
+                                                         stepsize, t, opts.memory, opts.direction, message);
     kept.exitflag = exitflag;
     kept.output.error = err;
     note = sprintf(['\n(lbfgs_minimize: the run is kept, f = %.17g after %d calls of fun; ' ...
