@@ -204,8 +204,7 @@ try
     Sb = [];                % pairs, each written twice: see store_pair
     Yb = [];
     stored = 0;             % pairs stored since the start
-    k = 0;                  % pairs in use, the last k stored
-    gamma = 1 / max(max(abs(g)), realmin);
+    [k, gamma] = restart(g);    % k: pairs in use, the last k stored
     s = [];
     fold = f;
     while isempty(exitflag)

@@ -267,3 +267,112 @@ endfunction
 %!error id=lbfgs_minimize:badInput lbfgs_minimize (@bowl, "x")
 %!error id=lbfgs_minimize:badInput lbfgs_minimize (@bowl)
 %!error id=lbfgs_minimize:badFunction lbfgs_minimize (@(x) deal (1, [1; 2; 3]), [1; 2])
+
+%!function [f, g] = counted (fun, x)
+%!  ## fun, counting its calls; counted ("get") returns the count and the
+%!  ## x of every call, and starts again.
+%!  persistent calls xs
+%!  if (ischar (fun) && strcmp (fun, "peek"))
+%!    f = calls;
+%!    return;
+%!  elseif (ischar (fun))
+%!    f = calls;
+%!    g = xs;
+%!    calls = 0;
+%!    xs = {};
+%!    return;
+%!  endif
+%!  calls += 1;
+%!  xs{end + 1} = x;
+%!  [f, g] = fun (x);
+%!endfunction
+
+%!function stop = checker (x, v, state, fun)
+%!  ## At each call: funccount against the counting wrapper, fval and the
+%!  ## gradient against fun at x, and each step against both strong Wolfe
+%!  ## conditions from the previous point. checker () returns the failures.
+%!  persistent prev bad
+%!  stop = false;
+%!  if (nargin == 0)
+%!    stop = bad;
+%!    bad = {};
+%!    prev = [];
+%!    return;
+%!  endif
+%!  calls = counted ("peek");
+%!  [f, g] = fun (x);
+%!  if (v.funccount != calls || v.fval != f || ! isequal (v.gradient, g) ...
+%!      || v.firstorderopt != max (abs (g(:))))
+%!    bad{end + 1} = sprintf ("%s %d: optimValues do not match", state, v.iteration);
+%!  endif
+%!  if (strcmp (state, "iter"))
+%!    d = v.searchdirection;
+%!    t = v.lssteplength;
+%!    dg0 = sum (prev.g(:) .* d);
+%!    dg = sum (g(:) .* d);
+%!    if (! (f <= prev.f + 1e-4 * t * dg0 && abs (dg) <= 0.9 * abs (dg0)))
+%!      bad{end + 1} = sprintf ("iteration %d: t = %g is not a strong Wolfe step", v.iteration, t);
+%!    endif
+%!    if (! isequal (x(:), prev.x(:) + t * d))
+%!      bad{end + 1} = sprintf ("iteration %d: x is not x + t d", v.iteration);
+%!    endif
+%!  endif
+%!  prev = struct ("x", x, "f", f, "g", g);
+%!endfunction
+
+%!test  # optimValues against a counting wrapper and f(x); every step strong Wolfe
+%! p = mgh_problems ();
+%! for k = [1 3 4 5 8]
+%!   counted ("get");
+%!   checker ();
+%!   fun = @(x) counted (p(k).fun, x);
+%!   [~, ~, ~, out] = lbfgs_minimize (fun, p(k).x0, "Display", "off", ...
+%!                                    "OutputFcn", @(x, v, s) checker (x, v, s, p(k).fun));
+%!   bad = checker ();
+%!   assert (isempty (bad), "%s: %s", p(k).name, strjoin (bad, "; "));
+%!   assert (out.funcCount, counted ("get"));
+%! endfor
+
+%!test  # output functions in a cell array: each is called, any true stop ends the run
+%! p = mgh_problems ();
+%! never = @(x, v, state) false;
+%! at3 = @(x, v, state) v.iteration >= 3;
+%! for fns = {{at3, never}, {never, at3}, {never, at3, never}}
+%!   recorder ();
+%!   [~, ~, flag, out] = lbfgs_minimize (p(1).fun, p(1).x0, "Display", "off", ...
+%!                                       "OutputFcn", [fns{1}, {@recorder}]);
+%!   assert ([flag, out.iterations], [-1, 3]);
+%!   assert (rows (recorder ()), 5);     # init, 3 iterations, done
+%! endfor
+
+%!test  # the first direction, as each after the pairs are dropped, is -g / max|g|
+%! p = mgh_problems ();
+%! recorder ();
+%! lbfgs_minimize (p(1).fun, p(1).x0, "Display", "off", "OutputFcn", @recorder, "MaxIter", 1);
+%! calls = recorder ();
+%! g0 = calls{1, 2}.gradient;
+%! assert (calls{2, 2}.searchdirection, -g0 / max (abs (g0)));
+
+%!test  # far from the minimum no positive flag: Rosenbrock from (-1200, 1000)
+%! p = mgh_problems ();
+%! for opts = {{}, {"TolFun", 1e-6, "TolX", 1e-6}, {"TolFun", 1e-8, "TolX", 1e-8}, ...
+%!             {"TolFun", 1e-10, "TolX", 1e-10}, {"MaxFunEvals", 5000}}
+%!   [x, f, flag] = lbfgs_minimize (p(1).fun, [-1200; 1000], "Display", "off", opts{1}{:});
+%!   assert (flag <= 0 || norm (x - [1; 1], Inf) <= 1e-3, "flag %d at f = %g", flag, f);
+%! endfor
+%! [x, f, flag] = lbfgs_minimize (p(1).fun, [-1200; 1000], "Display", "off", "MaxFunEvals", 5000);
+%! assert (flag > 0);
+
+%!test  # flags 2 and 3 only near a minimum: a loose TolX, and a plateau
+%! p = mgh_problems ();
+%! for tolx = [0.5 0.1 1e-2]
+%!   [x, f, flag] = lbfgs_minimize (p(1).fun, p(1).x0, "Display", "off", "TolX", tolx, "TolFun", 0);
+%!   assert (flag != 2 || f <= 1e-6, "TolX = %g: flag 2 at f = %g", tolx, f);
+%! endfor
+%! ## sum atan (x)^2 from 1e3: f changes by little per step, far from 0.
+%! plateau = @(x) deal (sum (atan (x) .^ 2), 2 * atan (x) ./ (1 + x .^ 2));
+%! for tolfun = [1e-2 1e-4 1e-6]
+%!   [x, f, flag] = lbfgs_minimize (plateau, [1e3; 2e3], "Display", "off", "FunctionTolerance", tolfun, ...
+%!                                  "OptimalityTolerance", 0, "MaxIter", 200);
+%!   assert (flag != 3 || f <= 1e-3, "TolFun = %g: flag 3 at f = %g", tolfun, f);
+%! endfor
