@@ -201,10 +201,13 @@ try
         message = 'The output function stopped the run.';
     end
 
-    Sb = [];                % pairs, each written twice: see store_pair
-    Yb = [];
-    stored = 0;             % pairs stored since the start
-    [k, gamma] = restart(g);    % k: pairs in use, the last k stored
+    % The pairs, oldest first, in S(:, 1:k) and Y(:, 1:k); S2 and Y2 are
+    % the arrays that the next shift writes into (see below).
+    S = [];
+    Y = [];
+    S2 = [];
+    Y2 = [];
+    [k, gamma] = restart(g);
     s = [];
     fold = f;
     while isempty(exitflag)
@@ -214,8 +217,11 @@ try
         if k == 0
             d = -gamma * g;
         else
-            cols = mod(stored - k, m) + (1:k);
-            d = -direction(opts.direction, g, Sb(:, cols), Yb(:, cols), gamma);
+            if k == size(S, 2)
+                d = -direction(opts.direction, g, S, Y, gamma);
+            else
+                d = -direction(opts.direction, g, S(:, 1:k), Y(:, 1:k), gamma);
+            end
         end
         fresh = k == 0;
         pred = -fixed_dot(g, d);
@@ -311,22 +317,31 @@ try
         stepsize = sqrt(fixed_dot(s, s));
         sy = fixed_dot(s, y);
         if sy > 0
-            if isempty(Sb)
+            if isempty(S)
                 % No more pairs than iterations are ever kept.
                 m = min(m, max(1, min(opts.maxiterations, opts.maxfunctionevaluations)));
-                Sb = zeros(n, 2 * m);
-                Yb = zeros(n, 2 * m);
+                S = zeros(n, m);
+                Y = zeros(n, m);
+                S2 = zeros(n, m);
+                Y2 = zeros(n, m);
             end
-            % Each pair goes in column j and j + m, so the last k pairs,
-            % oldest first, are always the columns mod(stored - k, m) + (1:k):
-            % no copy and no allocation per iteration.
-            j = mod(stored, m) + 1;
-            Sb(:, j) = s;
-            Sb(:, j + m) = s;
-            Yb(:, j) = y;
-            Yb(:, j + m) = y;
-            stored = stored + 1;
-            k = min(k + 1, m);
+            if k < m
+                S(:, k + 1) = s;
+                Y(:, k + 1) = y;
+                k = k + 1;
+            else
+                % The oldest pair out: the others move one column left into
+                % the second pair of arrays, which then take the place of
+                % the first. Each is written in place, so nothing is
+                % allocated, and quasidir gets whole arrays, which the host
+                % passes without a copy.
+                S2(:, 1:m - 1) = S(:, 2:m);
+                S2(:, m) = s;
+                Y2(:, 1:m - 1) = Y(:, 2:m);
+                Y2(:, m) = y;
+                [S, S2] = deal(S2, S);
+                [Y, Y2] = deal(Y2, Y);
+            end
             gamma = sy / fixed_dot(y, y);
         end
 
