@@ -81,10 +81,11 @@ function [x, fval, exitflag, output, grad] = lbfgs_minimize(fun, x0, varargin)
 %      1  first-order optimality at most OptimalityTolerance
 %      2  the step is at most StepTolerance * xx, near a minimum
 %      3  the change in f is at most FunctionTolerance * fx, near a minimum
-%      4  a local minimum at the precision of the arithmetic: along the
-%         steepest descent direction, with the stored pairs dropped, f
-%         cannot be told from its rounding, or no step that still changes
-%         x decreases f
+%      4  a local minimum at the precision of the arithmetic: the line
+%         search finds no step that decreases f, and the first-order
+%         optimality is at most sqrt(eps) * fx, or no trial can be told
+%         from f by more than its rounding, or the steps left no longer
+%         change x. The run ends at once, without a retry from -g.
 %      5  the predicted decrease pred/2 is at most FunctionTolerance * fx,
 %         near a minimum
 %      0  MaxIterations or MaxFunctionEvaluations was reached
@@ -370,6 +371,7 @@ catch err
         exitflag = [];
         message = sprintf('The run was interrupted by an error: %s', err.message);
     end
+    kept = struct();
     [kept.x, kept.fval, kept.output, kept.grad] = result(x, f, g, shape, iteration, calls, ...
                                                          stepsize, t, opts.memory, opts.direction, message);
     kept.exitflag = exitflag;
