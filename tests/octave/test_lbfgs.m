@@ -32,7 +32,7 @@ endfunction
 %!endfunction
 
 %!test  # stopping rules: convergence only near the minimum, a clean end at the floor
-%! quad = @(x) deal (0.5 * x' * diag ([1 100]) * x, diag ([1 100]) * x);
+%! quad = @(x) deal (0.5 * sum ([1; 100] .* x .^ 2), [1; 100] .* x);   # BLAS-free
 %! trig = mgh_problems ()(6);
 %! ## name, fun, x0, options, and what must hold: x within xtol of xstar
 %! ## (empty: not checked), a positive flag, at most 30 calls after the best f.
@@ -172,7 +172,7 @@ endfunction
 %!endfunction
 
 %!test  # Memory = 1 keeps one pair: each direction from the last pair alone
-%! quad = @(x) deal (0.5 * x' * diag (1:5) * x, diag (1:5) * x);
+%! quad = @(x) deal (0.5 * sum ((1:5)' .* x .^ 2), (1:5)' .* x);
 %! recorder ();
 %! lbfgs_minimize (quad, ones (5, 1), "Memory", 1, "MaxIter", 4, "OutputFcn", @recorder, ...
 %!                 "Display", "off");
