@@ -1,5 +1,6 @@
 function [x, fval, exitflag, output, grad] = lbfgs_minimize(fun, x0, varargin)
 % LBFGS_MINIMIZE  Minimise a smooth function with L-BFGS, directions from quasidir.
+%
 %   x = lbfgs_minimize(fun, x0) starts at x0 and looks for a local minimum of
 %   the function that fun computes. [f, g] = fun(x) returns the value f and
 %   the gradient g (any shape with numel(x) elements; a sparse g is used as

@@ -98,7 +98,9 @@ endfunction
 %! text = evalc ("help quasidir");
 %! assert (! isempty (strfind (text, "QUASIDIR  Multiply a vector by the L-BFGS inverse-Hessian approximation.")), text);
 %! assert (! isempty (strfind (text, "no inputs and no outputs")), text);
-%! for name = {"quasidir", "quasidir_selftest"}
-%!   sentence = get_first_help_sentence (name{1});
-%!   assert (numel (sentence) < 100 && sentence(end) == ".", "%s: %s", name{1}, sentence);
+%! for name = {"quasidir", "quasidir_selftest", "lbfgs_minimize"}
+%!   ## lookfor's own length: a sentence that runs on is not cut to end in "..."
+%!   sentence = get_first_help_sentence (name{1}, 1024);
+%!   assert (numel (sentence) < 100 && sentence(end) == "." && ! any (sentence == "\n"), ...
+%!           "%s: %s", name{1}, sentence);
 %! endfor
