@@ -124,6 +124,7 @@ function [x, fval, exitflag, output, grad] = lbfgs_minimize(fun, x0, varargin)
 %   descent direction tried when d is not a descent direction, when its
 %   predicted decrease is within the rounding of f, or when no step is
 %   found along it.
+%   A run with Direction 'quasidir' ends by giving back quasidir's scratch.
 %
 %   Every inner product and norm of the run is summed in a fixed order
 %   (fixed_dot), and quasidir's are too, so with an f and g whose own bits
@@ -186,6 +187,7 @@ t = 0;
 exitflag = [];
 message = '';
 finished = false;
+pooled = false;         % whether quasidir was called, and may hold scratch
 try
     [f, g] = first_evaluation(fun, x, shape);
     calls = 1;
@@ -219,6 +221,7 @@ try
         if k == 0
             d = -gamma * g;
         else
+            pooled = strcmp(opts.direction, 'quasidir');
             if k == size(S, 2)
                 d = -direction(opts.direction, g, S, Y, gamma);
             else
@@ -364,7 +367,9 @@ try
                                      opts.direction, message);
     finished = true;
     call_outfuns(outfuns, x(:), shape, iteration, calls, f, g, stepsize, 'done', [], []);
+    release_scratch(pooled);
 catch err
+    release_scratch(pooled);
     if isempty(g) || ~all(isfinite(g)) || ~isfinite(f)
         rethrow(err);       % no point to keep: the error came at x0
     end
@@ -411,6 +416,19 @@ output = struct('iterations', iteration, 'funcCount', calls, 'firstorderopt', ma
                 'stepsize', stepsize, 'lssteplength', t, ...
                 'algorithm', sprintf('L-BFGS, memory m = %d, directions from %s', m, source), ...
                 'message', message);
+end
+
+function release_scratch(pooled)
+% In Octave the module keeps the scratch of its last call; a run gives it
+% back, so that nothing is held once lbfgs_minimize returns. (In MATLAB the
+% call does nothing.)
+if pooled
+    try
+        quasidir();
+    catch
+        % no module on the path: the run's own error says so
+    end
+end
 end
 
 function r = direction(kind, g, S, Y, gamma)

@@ -89,6 +89,27 @@ endfunction
 %! assert (held - resident_kb () > 120 * 1024);
 %! assert (same_bits (quasidir (v, S, Y, gamma), r));
 
+%!test  # lbfgs_minimize leaves nothing held, whether its run ends or an error ends it
+%! n = 2^22;   # with Memory 1, quasidir's Q and R are 64 MiB each
+%! c = 1 + mod ((0:n - 1)', 7);
+%! quadratic = @(x) deal (sum (c .* x.^2), 2 * c .* x);
+%! for raise = [false, true]
+%!   quasidir ();
+%!   ## quasidir is first called at iteration 2; the error comes after it
+%!   outfun = @(x, values, state) raise && values.iteration >= 2 && error ("test:raised", "raised");
+%!   try
+%!     lbfgs_minimize (quadratic, ones (n, 1), "Memory", 1, "MaxIter", 3, "Display", "off", ...
+%!                     "OutputFcn", outfun);
+%!     raised = "";
+%!   catch err
+%!     raised = err.identifier;
+%!   end_try_catch
+%!   assert (raised, merge (raise, "test:raised", ""));
+%!   held = resident_kb ();
+%!   quasidir ();
+%!   assert (held - resident_kb () < 16 * 1024);
+%! endfor
+
 %!test  # and so does clear functions, which clears this file's functions too
 %! resident = @() sscanf (fileread ("/proc/self/statm"), "%d", 2)(2) * 4;
 %! [v, S, Y, gamma] = problem ();
