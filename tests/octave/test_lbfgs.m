@@ -151,6 +151,11 @@ endfunction
 %!   assert (flag == want, "case %d: flag %d, %s", k, flag, out.message);
 %!   assert (! isempty (strfind (out.message, text)), "case %d: %s", k, out.message);
 %! endfor
+%! ## and these are the flags of the help's table, no more and no fewer
+%! help_text = help ("lbfgs_minimize");
+%! table = help_text(strfind (help_text, "Exit flags"):strfind (help_text, "output.message says"));
+%! listed = regexp (table, '^ +(-?\d)  \S', "tokens", "lineanchors");
+%! assert (sort (cellfun (@(t) str2double (t{1}), listed)), unique ([cases{:, 4}]));
 
 %!test  # firstorderopt is max |g| at x, and the fifth output g at x, in the shape of x0
 %! p = mgh_problems ();
