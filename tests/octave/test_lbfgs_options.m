@@ -129,6 +129,15 @@ endfunction
 %!   assert (numel (strfind (text, "lbfgs_minimize: ")) == cut_lines, "case %d", k);
 %! endfor
 
+%!test  # the detailed line gives the first-order optimality that the stopping test used
+%! ## f is 12 at the minimum, where a measure relative to f would read 12 times smaller
+%! fun = @(x) deal (sum (cosh (x - 3)) + 10, sinh (x - 3));
+%! text = printed (fun, [1; 2], "Display", "final-detailed", "TolFun", 1e-2);
+%! tested = regexp (text, "The first-order optimality, ([^,]+), is at most", "tokens", "once");
+%! shown = regexp (text, "f = \\S+, first-order optimality ([^,]+),", "tokens", "once");
+%! assert (! isempty (tested) && ! isempty (shown), text);
+%! assert (shown{1}, tested{1});
+
 %!test  # an options object is read by its properties, fminunc's defaults included
 %! here = fileparts (which ("test_lbfgs_options"));
 %! addpath (fullfile (here, "stand_ins"));
