@@ -1,7 +1,8 @@
 #!/usr/bin/env python3
 """The README and docs/ as a clean clone has them: the README at most 200
 lines, every relative link to a file that exists, the layout table naming
-every top-level folder, with every file it names present, and reports sent
+every top-level folder, with every file it names present, the version and the Octave module's cap
+that they quote the build's, and reports sent
 to the maintainers by the README and the zips' README.txt alike.
 
 Usage: check_docs.py <source dir>
@@ -35,6 +36,19 @@ def main(src):
         for target in re.findall(r"\]\(([^)#:]+)(?:#[^)]*)?\)", text):
             if not os.path.exists(os.path.join(os.path.dirname(doc), target)):
                 problems.append(f"{os.path.relpath(doc, src)}: link to {target}, which does not exist")
+    # The figures that the build fixes: the version in the packages' names,
+    # and the Octave module's cap on the scratch it keeps.
+    version = re.search(r"^project\(quasidir VERSION ([0-9.]+)",
+                        open(os.path.join(src, "CMakeLists.txt"), encoding="utf-8").read(), re.M).group(1)
+    adapter = open(os.path.join(src, "mex", "octave_adapter.cpp"), encoding="utf-8").read()
+    cap = re.search(r"define QUASIDIR_SCRATCH_CAP \(std::size_t\{1\} << (\d+)\)", adapter)
+    cap = f"{1 << (int(cap.group(1)) - 30)} GiB" if cap and int(cap.group(1)) >= 30 else None
+    for doc in docs:
+        text = " ".join(open(doc, encoding="utf-8").read().split())
+        for quoted in set(re.findall(r"quasidir-(\d+\.\d+\.\d+)", text)) - {version}:
+            problems.append(f"{os.path.relpath(doc, src)}: version {quoted}; the build's is {version}")
+        for quoted in set(re.findall(r"at most (\d+ GiB)", text)) - {cap}:
+            problems.append(f"{os.path.relpath(doc, src)}: a cap of {quoted}; the module's is {cap}")
     layout = open(os.path.join(src, "docs", "layout.md"), encoding="utf-8").read()
     rows = re.findall(r"^\| (`[^|]*`) \| (.*) \|$", layout, re.M)
     named = set()
