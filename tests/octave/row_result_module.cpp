@@ -8,8 +8,11 @@
 
 #include "mex_host.h"
 
-void quasidirGateway(int, mxArray* plhs[], int, const mxArray* prhs[])
+void quasidirGateway(int nlhs, mxArray* plhs[], int nrhs, const mxArray* prhs[])
 {
+    if (nrhs == 0 && nlhs == 0) {
+        return;  // the call that gives scratch back, which lbfgs_minimize makes
+    }
     const int* dims = mxGetDimensions_700(prhs[1]);
     const int n = dims[0];
     const int m = dims[1];
