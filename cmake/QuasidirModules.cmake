@@ -50,10 +50,36 @@ function(quasidir_octave_module target name folder)
   target_include_directories(${target} PRIVATE ${PROJECT_SOURCE_DIR}/mex)
 endfunction()
 
-# quasidir_matlab_package(<module target> <platform>): build/quasidir-<version>-<platform>.zip
-# for MATLAB users: the module, the toolbox folder with Contents.m, the
-# LICENSE, a README, and the sources with quasidir_build.m.
-function(quasidir_matlab_package module platform)
+# quasidir_fixed_dot_module(<module target> <target> <folder>): fixed_dot's
+# gateway as <folder>/fixed_dot.<ext>, linked as the quasidir module is.
+function(quasidir_fixed_dot_module module target folder)
+  add_library(${target} MODULE)
+  get_target_property(libraries ${module} LINK_LIBRARIES)
+  list(TRANSFORM libraries REPLACE "^quasidir::gateway$" quasidir_fixed_dot_gateway)
+  target_link_libraries(${target} PRIVATE ${libraries})
+  get_target_property(options ${module} LINK_OPTIONS)
+  target_link_options(${target} PRIVATE ${options})
+  quasidir_target_defaults(${target})
+  foreach(property SUFFIX PREFIX SKIP_BUILD_RPATH CXX_VISIBILITY_PRESET)
+    get_target_property(value ${module} ${property})
+    if(NOT value STREQUAL "value-NOTFOUND")
+      set_target_properties(${target} PROPERTIES ${property} "${value}")
+    endif()
+  endforeach()
+  get_target_property(dependencies ${module} MANUALLY_ADDED_DEPENDENCIES)
+  if(dependencies)
+    add_dependencies(${target} ${dependencies})
+  endif()
+  set_target_properties(${target} PROPERTIES OUTPUT_NAME fixed_dot
+    RUNTIME_OUTPUT_DIRECTORY ${folder} LIBRARY_OUTPUT_DIRECTORY ${folder})
+  add_dependencies(${module} ${target})
+endfunction()
+
+# quasidir_matlab_package(<module target> <platform> <fixed_dot target>):
+# build/quasidir-<version>-<platform>.zip for MATLAB users: the module, the
+# toolbox folder with Contents.m and private/fixed_dot, the LICENSE, a
+# README, and the sources with quasidir_build.m.
+function(quasidir_matlab_package module platform private_module)
   file(GLOB matlab_files CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/packaging/matlab/*)
   list(TRANSFORM QUASIDIR_MATLAB_SHIPPED PREPEND ${PROJECT_SOURCE_DIR}/ OUTPUT_VARIABLE shipped)
   set(zip ${QUASIDIR_PACKAGE_DIR}/quasidir-${PROJECT_VERSION}-${platform}.zip)
@@ -61,8 +87,8 @@ function(quasidir_matlab_package module platform)
     OUTPUT ${zip}
     COMMAND ${PROJECT_SOURCE_DIR}/scripts/make-matlab-package ${PROJECT_SOURCE_DIR}
             $<TARGET_FILE:${module}> ${QUASIDIR_PACKAGE_DIR} ${PROJECT_VERSION} ${platform}
-            ${QUASIDIR_CONTENTS_M} ${QUASIDIR_MATLAB_SOURCE_LIST}
-    DEPENDS ${module} ${PROJECT_SOURCE_DIR}/scripts/make-matlab-package ${QUASIDIR_MATLAB_SOURCE_LIST}
+            ${QUASIDIR_CONTENTS_M} ${QUASIDIR_MATLAB_SOURCE_LIST} $<TARGET_FILE:${private_module}>
+    DEPENDS ${module} ${private_module} ${PROJECT_SOURCE_DIR}/scripts/make-matlab-package ${QUASIDIR_MATLAB_SOURCE_LIST}
             ${PROJECT_SOURCE_DIR}/scripts/copy-sources
             ${QUASIDIR_TOOLBOX_FILES} ${matlab_files} ${shipped} ${QUASIDIR_CONTENTS_M} ${PROJECT_SOURCE_DIR}/LICENSE
     COMMENT "MATLAB package quasidir-${PROJECT_VERSION}-${platform}.zip")

@@ -8,15 +8,21 @@
 # (matlab_entry.cpp) or Octave's, the adapter (octave_adapter.cpp), which
 # is compiled in its place. A second compiled module adds its name to
 # QUASIDIR_MODULES and lists of its own.
-set(QUASIDIR_CORE_SOURCES core/two_loop.cpp)
+set(QUASIDIR_CORE_SOURCES core/two_loop.cpp core/fixed_dot.cpp)
 set(QUASIDIR_GATEWAY_SOURCES mex/quasidir_mex.cpp)
-set(QUASIDIR_MODULES quasidir)
-set(QUASIDIR_quasidir_SOURCES ${QUASIDIR_CORE_SOURCES} ${QUASIDIR_GATEWAY_SOURCES})
+set(QUASIDIR_MODULES quasidir fixed_dot)
+set(QUASIDIR_quasidir_SOURCES core/two_loop.cpp ${QUASIDIR_GATEWAY_SOURCES})
 set(QUASIDIR_quasidir_MATLAB_ENTRY mex/matlab_entry.cpp)
 set(QUASIDIR_quasidir_OCTAVE_ENTRY mex/octave_adapter.cpp)
+# private/fixed_dot: lbfgs_minimize's inner products in the core's order,
+# where MATLAB's sum and every BLAS fix none. It shadows fixed_dot.m.
+set(QUASIDIR_FIXED_DOT_GATEWAY_SOURCES mex/fixed_dot_mex.cpp)
+set(QUASIDIR_fixed_dot_SOURCES core/fixed_dot.cpp ${QUASIDIR_FIXED_DOT_GATEWAY_SOURCES})
+set(QUASIDIR_fixed_dot_MATLAB_ENTRY mex/matlab_entry.cpp)
+set(QUASIDIR_fixed_dot_OCTAVE_ENTRY mex/octave_adapter.cpp)
 # What the sources include, and what an Octave module on ELF exports.
-set(QUASIDIR_SHIPPED_HEADERS core/include/quasidir/two_loop.h core/fp_rules.h
-    core/fp_environment.h mex/mex_host.h)
+set(QUASIDIR_SHIPPED_HEADERS core/include/quasidir/two_loop.h core/include/quasidir/fixed_dot.h
+    core/fp_rules.h core/fp_environment.h mex/mex_host.h)
 set(QUASIDIR_OCTAVE_EXPORTS mex/octave_exports.map)
 
 # In a package's src/ every file lies flat, but a public header keeps its
@@ -41,6 +47,9 @@ foreach(module IN LISTS QUASIDIR_MODULES)
   list(APPEND QUASIDIR_MATLAB_SHIPPED ${QUASIDIR_${module}_SOURCES}
        ${QUASIDIR_${module}_MATLAB_ENTRY} ${QUASIDIR_${module}_OCTAVE_ENTRY})
 endforeach()
+# The modules share the entries.
+list(REMOVE_DUPLICATES QUASIDIR_OCTAVE_SHIPPED)
+list(REMOVE_DUPLICATES QUASIDIR_MATLAB_SHIPPED)
 
 # The lists that scripts/copy-sources reads: a file of the source tree and
 # its place in src/, one a line.

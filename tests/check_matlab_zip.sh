@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Opens a MATLAB zip as a user would and checks what it holds: the toolbox
-# files as they are in the source tree, Contents.m, LICENSE.txt, the module,
-# and README.txt with the platform's line ends (CRLF for win64). Then, in
+# files as they are in the source tree, Contents.m, LICENSE.txt, the module
+# and private/fixed_dot's, and README.txt with the platform's line ends (CRLF for win64). Then, in
 # Octave: the zip's self-test against the given Octave module (the MATLAB
 # module cannot load there), and quasidir_build, which builds quasidir.mex
 # from the zip's own src/, followed by the self-test against that module
@@ -27,7 +27,8 @@ esac
 
 problems=0
 fail() { echo "FAILED: $*"; problems=$((problems + 1)); }
-for f in "$mexfile" Contents.m LICENSE.txt README.txt quasidir_build.m; do
+private_mexfile=private/fixed_dot.${mexfile##*.}
+for f in "$mexfile" "$private_mexfile" Contents.m LICENSE.txt README.txt quasidir_build.m; do
     [ -s "$dir/$f" ] || fail "the zip has no $f"
 done
 while IFS= read -r f; do
@@ -40,7 +41,7 @@ done < <(cd "$toolbox" && find . -type f ! -name '*.in' | sed 's|^\./||' | sort)
 # Nothing else: no template, nothing of the build or the tests.
 while IFS= read -r f; do
     case "$f" in
-    "$mexfile" | Contents.m | LICENSE.txt | README.txt | quasidir_build.m) ;;
+    "$mexfile" | "$private_mexfile" | Contents.m | LICENSE.txt | README.txt | quasidir_build.m) ;;
     src/*.in) fail "the zip carries $f" ;;
     src/*) ;;
     *) [ -e "$toolbox/$f" ] && [[ "$f" != *.in ]] || fail "the zip carries $f, which it should not" ;;
@@ -63,6 +64,8 @@ exit (! quasidir_selftest ())"
     rm "$dir/quasidir.mex"
 fi
 TMPDIR=$work/tmp "$octave_run" "addpath ('$dir'); quasidir_build (); \
-assert (which ('quasidir'), '$dir/quasidir.mex'); exit (! quasidir_selftest ())"
+assert (which ('quasidir'), '$dir/quasidir.mex'); \
+assert (exist ('$dir/private/fixed_dot.mex', 'file') == 3); exit (! quasidir_selftest ())"
 "$here/octave/check_exports.sh" "$dir/quasidir.mex"
+"$here/octave/check_exports.sh" "$dir/private/fixed_dot.mex"
 echo "$(basename "$zip"): contents, README line ends, self-test and quasidir_build all pass"

@@ -89,6 +89,12 @@ quasidir_add_test(gateway_tests SOURCES test_gateway.cpp
                             quasidir::support)
 target_compile_definitions(gateway_tests PRIVATE ${golden_define})
 
+# fixed_dot: the core's in-order sum, and its gateway on the stand-in host.
+quasidir_add_test(fixed_dot_tests SOURCES test_fixed_dot.cpp
+                  LIBRARIES quasidir_fixed_dot_gateway quasidir::matlab_entry quasidir::standin_host
+                            quasidir::support)
+quasidir_fp_rules(fixed_dot_tests)
+
 if(TARGET quasidir_mexa64)
   add_subdirectory(linux)
 endif()

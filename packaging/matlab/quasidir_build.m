@@ -5,7 +5,9 @@ function quasidir_build()
 %   module beside this file as quasidir.<mexext>: quasidir.mexw64 in MATLAB
 %   on Windows, quasidir.mexa64 in MATLAB on Linux, quasidir.mexmaca64 in
 %   MATLAB on Apple silicon, quasidir.mex in GNU Octave. It replaces a
-%   module of that name. Then run quasidir_selftest on what it built.
+%   module of that name. It also writes private/fixed_dot.<mexext>, the
+%   in-order inner products of lbfgs_minimize. Then run quasidir_selftest
+%   on what it built.
 %
 %   Flags: the sources need C++17, and no fused multiply-add may be formed.
 %     GCC or Clang (Linux, macOS, MinGW-w64 on Windows):
@@ -33,6 +35,8 @@ src = fullfile(here, 'src');
 % The core and the gateway, with one host's entry: MATLAB's mexFunction,
 % or in Octave the adapter in its place.
 sources = {fullfile(src, 'two_loop.cpp'), fullfile(src, 'quasidir_mex.cpp')};
+% private/fixed_dot: lbfgs_minimize's inner products in the core's order.
+fixed_dot_sources = {fullfile(src, 'fixed_dot.cpp'), fullfile(src, 'fixed_dot_mex.cpp')};
 matlab_entry = fullfile(src, 'matlab_entry.cpp');
 octave_entry = fullfile(src, 'octave_adapter.cpp');
 gnu_flags = '-std=c++17 -ffp-contract=off';
@@ -52,6 +56,8 @@ if exist('OCTAVE_VERSION', 'builtin') ~= 0
         flags{end + 1} = ['-Wl,--version-script=' fullfile(src, 'octave_exports.map')];
     end
     mex('-o', fullfile(here, 'quasidir'), ['-I' src], flags{:}, sources{:}, octave_entry);
+    mex('-o', fullfile(here, 'private', 'fixed_dot'), ['-I' src], flags{:}, ...
+        fixed_dot_sources{:}, octave_entry);
 else
     if is_msvc()
         warning('quasidir_build:untestedCompiler', ...
@@ -63,8 +69,11 @@ else
     end
     mex('-compatibleArrayDims', '-outdir', here, '-output', 'quasidir', flags, ...
         ['-I' src], sources{:}, matlab_entry);
+    mex('-compatibleArrayDims', '-outdir', fullfile(here, 'private'), '-output', 'fixed_dot', ...
+        flags, ['-I' src], fixed_dot_sources{:}, matlab_entry);
 end
-fprintf('quasidir_build: built %s\n', fullfile(here, ['quasidir.' mexext]));
+fprintf('quasidir_build: built %s and %s\n', fullfile(here, ['quasidir.' mexext]), ...
+        fullfile(here, 'private', ['fixed_dot.' mexext]));
 end
 
 function yes = is_msvc()

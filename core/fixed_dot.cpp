@@ -1,0 +1,42 @@
+#include <quasidir/fixed_dot.h>
+
+#include "fp_environment.h"
+#include "fp_rules.h"
+
+#if defined(__GNUC__) || defined(__clang__)
+#define QUASIDIR_NOINLINE __attribute__((noinline))
+#elif defined(_MSC_VER)
+#define QUASIDIR_NOINLINE __declspec(noinline)
+#else
+#define QUASIDIR_NOINLINE
+#endif
+
+namespace quasidir {
+namespace {
+
+// One add chain in index order; the compiler may not split it without
+// -fassociative-math, which fp_rules.h refuses. The product is a statement
+// of its own, so no a*b+c is left to fuse.
+QUASIDIR_NOINLINE double inOrder(std::ptrdiff_t n, const double* a, const double* b)
+{
+    double r = 0.0;
+    for (std::ptrdiff_t j = 0; j < n; ++j) {
+        const double t = a[j] * b[j];
+        r += t;
+    }
+    return r;
+}
+
+}  // namespace
+
+// A call of its own inside the switch of mode, as in twoLoopProduct, so
+// that no operation can be moved across it.
+double fixedDot(std::ptrdiff_t n, const double* a, const double* b)
+{
+    const fp::Saved saved = fp::enter();
+    const double r = inOrder(n, a, b);
+    fp::leave(saved);
+    return r;
+}
+
+}  // namespace quasidir
