@@ -16,7 +16,9 @@ function quasidir_demo(outdir)
 %   vector operations and calls of the loop's stopping tests, which are the
 %   same in both runs. The run times also hold the calls of f. Near the
 %   rounding floor the two runs may take different paths, since the m-code
-%   product's bits depend on the BLAS; their funcCounts show it.
+%   product's bits depend on the BLAS; their funcCounts show it. The
+%   quasidir run is the same on every machine, BLAS and thread count: the
+%   logistic f and its gradient sum in a fixed order, not through the BLAS.
 %
 %   quasidir_demo(outdir) writes the plots to outdir instead.
 %
@@ -45,10 +47,11 @@ for p = 1:numel(problems)
         case 'logistic'
             [X, labels] = logistic_data(20000, 500);
             lambda = 1e-4;
-            fun = @(w) logistic(w, X, labels, lambda);
+            Xt = X.';
+            fun = @(w) logistic(w, X, Xt, labels, lambda);
             x0 = zeros(size(X, 2), 1);
-            xstar = newton_reference(X, labels, lambda);
-            fstar = logistic(xstar, X, labels, lambda);
+            xstar = newton_reference(X, Xt, labels, lambda);
+            fstar = logistic(xstar, X, Xt, labels, lambda);
             title_text = sprintf('Logistic regression, %d samples, %d features', ...
                                  size(X, 1), size(X, 2));
     end
@@ -224,19 +227,35 @@ scale = pow2(-(4 + floor(5 * (0:features - 1) / features)));
 X = X .* repmat(scale, samples, 1);
 end
 
-function [f, g] = logistic(w, X, labels, lambda)
-% Mean logistic loss plus lambda/2 * ||w||^2.
-z = labels .* (X * w);
-f = mean(log1p(exp(-abs(z))) + max(-z, 0)) + lambda / 2 * (w' * w);
-sigma = 1 ./ (1 + exp(z));             % = 1 - P(label | x)
-g = -(X' * (labels .* sigma)) / numel(z) + lambda * w;
+function [f, g] = logistic(w, X, Xt, labels, lambda)
+% Mean logistic loss plus lambda/2 * ||w||^2; Xt = X.'. Every sum has a
+% fixed order, not the BLAS's, so the run is the same on every machine:
+% X*w and X'*r would give other bits with another kernel or thread count.
+% The margin of sample i sums over the features in order, a column at a
+% time; the gradient sums blocks of samples by fixed_order_sum, and adds
+% the blocks in order.
+[N, n] = size(X);
+margin = zeros(N, 1);
+for j = 1:n
+    margin = margin + X(:, j) * w(j);
+end
+z = labels .* margin;
+f = fixed_order_sum((log1p(exp(-abs(z))) + max(-z, 0)).') / N + ...
+    lambda / 2 * fixed_order_sum((w .* w).');
+r = labels ./ (1 + exp(z));            % labels .* (1 - P(label | x))
+g = zeros(n, 1);
+for first = 1:1024:N
+    k = first:min(first + 1023, N);
+    g = g + fixed_order_sum(Xt(:, k) .* r(k).');
+end
+g = -g / N + lambda * w;
 end
 
-function w = newton_reference(X, labels, lambda)
+function w = newton_reference(X, Xt, labels, lambda)
 % The minimiser by Newton's method, to full precision.
 w = zeros(size(X, 2), 1);
 for k = 1:50
-    [~, g] = logistic(w, X, labels, lambda);
+    [~, g] = logistic(w, X, Xt, labels, lambda);
     z = labels .* (X * w);
     p = 1 ./ (1 + exp(-z));
     H = X' * (X .* repmat(p .* (1 - p), 1, size(X, 2))) / numel(z) + lambda * eye(numel(w));
