@@ -65,11 +65,15 @@ test-variants:
 
 # The C++ benchmark, the same product timed from Octave, lbfgs_minimize
 # against fminunc on the standard test problems, and the false claims of
-# convergence of each solver (bench/false_claims.m).
+# convergence of each solver (bench/false_claims.m), and the time to the
+# answer against L-BFGS-B on large problems, with one BLAS thread.
 # SciPy comes from Debian's python3-scipy (scripts/install-deps bench), so
 # the system interpreter runs the peer.
 BENCH_PROBLEMS := $(CURDIR)/build/bench/problems
 BENCH_CLAIMS := $(CURDIR)/build/bench/false_claims
+# Runs of each solver per problem in the time-to-answer table
+# (build/bench/time_to_answer.md).
+ANSWER_ROUNDS ?= 5
 BENCH_PATH := '$(CURDIR)/build/octave', '$(CURDIR)/bench', '$(CURDIR)/tests/support', \
     '$(CURDIR)/toolbox/examples/private'
 bench: default
@@ -86,6 +90,9 @@ bench: default
 	cd bench && $(BENCH_PYTHON) false_claims_lbfgsb.py $(BENCH_CLAIMS) > $(BENCH_CLAIMS)/false_claims_lbfgsb.jsonl
 	$(OCTAVE_RUN) "addpath($(BENCH_PATH)); false_claims('$(BENCH_CLAIMS)')" \
 	    | tee build/bench/false_claims.txt
+	env -u OPENBLAS_CORETYPE -u OPENBLAS_L2_SIZE OPENBLAS_NUM_THREADS=1 OMP_NUM_THREADS=1 \
+	    $(BENCH_PYTHON) bench/time_to_answer.py $(CURDIR)/$(OCTAVE_RUN) "$(BENCH_PATH)" \
+	    $(CURDIR)/build/bench/answer $(ANSWER_ROUNDS) build/bench/time_to_answer.md
 	scripts/bench-report build/bench docs/benchmark-results.md
 
 # L-BFGS in Octave on extended Rosenbrock and a logistic regression; plots

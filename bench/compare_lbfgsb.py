@@ -112,6 +112,22 @@ def load(folder, name, shape=None):
     return a
 
 
+def check_port(folder, p, fun, data):
+    """Stops unless the port gives Octave's f and g at the exported points."""
+    for c in p["checks"]:
+        x = load(folder, c["x"])
+        f, g = fun(x, data)
+        g_oct = load(folder, c["g"])
+        scale = max(1.0, abs(c["f"]))
+        # Octave sums f in row order, NumPy pairwise: they part by up to
+        # about as many rounding errors as f has terms.
+        terms = max([x.size] + [np.shape(v)[0] for v in data.values() if np.ndim(v) > 0])
+        if abs(f - c["f"]) > max(1e-12, 4 * terms * np.finfo(float).eps) * scale or \
+                np.max(np.abs(g - g_oct)) > 1e-10 * max(1.0, np.max(np.abs(g_oct))):
+            sys.exit(f"compare_lbfgsb: the port of {p['kind']} disagrees with Octave's "
+                     f"({p['name']}): f {f!r} against {c['f']!r}")
+
+
 def main():
     folder = sys.argv[1]
     with open(os.path.join(folder, "problems.json")) as fh:
@@ -122,14 +138,7 @@ def main():
                 for k, v in p["data"].items()}
         fun = KINDS[p["kind"]]
         x0 = load(folder, p["x0"])
-        for c in p["checks"]:
-            f, g = fun(load(folder, c["x"]), data)
-            g_oct = load(folder, c["g"])
-            scale = max(1.0, abs(c["f"]))
-            if abs(f - c["f"]) > 1e-12 * scale or \
-                    np.max(np.abs(g - g_oct)) > 1e-10 * max(1.0, np.max(np.abs(g_oct))):
-                sys.exit(f"compare_lbfgsb: the port of {p['kind']} disagrees with Octave's "
-                         f"({p['name']}): f {f!r} against {c['f']!r}")
+        check_port(folder, p, fun, data)
         for label, options in runs:
             best = float("inf")
             for _ in range(3):

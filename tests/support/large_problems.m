@@ -1,4 +1,4 @@
-function problems = large_problems ()
+function problems = large_problems (set)
   ## Large smooth problems for the benchmark, in mgh_problems' fields plus
   ## kind (the function's name) and data (its arrays): extended Rosenbrock at
   ## n = 10^5, two L2-regularised logistic regressions and a least-squares
@@ -7,24 +7,49 @@ function problems = large_problems ()
   ## path), so every host and language draws the same bits; f* is from
   ## Newton's method (Woodbury's identity when features outnumber samples)
   ## or from a QR factorisation.
+  ##
+  ## large_problems ("answer") gives the time-to-answer set instead
+  ## (bench/time_to_answer.py): extended Rosenbrock at n = 10^4, 10^5 and
+  ## 10^6, and logistic regressions of 2*10^4 x 500 and 10^5 x 1000.
+  if (nargin < 1)
+    set = "default";
+  endif
   p = @(name, fun, x0, fstar, kind, data) struct ("name", name, "fun", fun, "x0", x0, ...
       "fstar", fstar, "xstar", [], "kind", kind, "data", data);
-  n = 100000;
   mgh = mgh_problems ();    # its Rosenbrock takes any even n
-  problems = p("Rosenbrock, n = 100000", mgh(1).fun, repmat ([-1.2; 1], n / 2, 1), 0, ...
-               "rosenbrock", struct ());
-  for shape = [2000, 500; 200, 10000]'
+  switch (set)
+    case "default"
+      rosenbrock_n = 100000;
+      shapes = [2000, 500; 200, 10000]';
+    case "answer"
+      rosenbrock_n = [10000, 100000, 1000000];
+      shapes = [20000, 500; 100000, 1000]';
+    otherwise
+      error ("large_problems: unknown set '%s'", set);
+  endswitch
+  problems = p("", [], [], 0, "", struct ())([]);
+  for n = rosenbrock_n
+    problems(end + 1) = p(sprintf ("Rosenbrock, n = %d", n), mgh(1).fun, ...
+                          repmat ([-1.2; 1], n / 2, 1), 0, "rosenbrock", struct ());
+  endfor
+  for shape = shapes
     d = logistic_data (shape(1), shape(2), 1e-4, 17 + shape(2));
     fun = @(w) logistic (w, d.X, d.labels, d.lambda);
     [~, fstar] = newton_logistic (d);
-    problems(end + 1) = p(sprintf ("Logistic, n = %d", shape(2)), fun, zeros (shape(2), 1), ...
-                          fstar, "logistic", d);
+    if (strcmp (set, "default"))
+      name = sprintf ("Logistic, n = %d", shape(2));
+    else
+      name = sprintf ("Logistic, %d x %d", shape(1), shape(2));
+    endif
+    problems(end + 1) = p(name, fun, zeros (shape(2), 1), fstar, "logistic", d);
   endfor
-  d = least_squares_data (1000, 200, 1e3, 29);
-  fun = @(x) least_squares (x, d.A, d.b);
-  xs = d.A \ d.b;
-  problems(end + 1) = p("Least squares, cond = 1e6, n = 200", fun, zeros (200, 1), ...
-                        least_squares (xs, d.A, d.b), "least_squares", d);
+  if (strcmp (set, "default"))
+    d = least_squares_data (1000, 200, 1e3, 29);
+    fun = @(x) least_squares (x, d.A, d.b);
+    xs = d.A \ d.b;
+    problems(end + 1) = p("Least squares, cond = 1e6, n = 200", fun, zeros (200, 1), ...
+                          least_squares (xs, d.A, d.b), "least_squares", d);
+  endif
 endfunction
 
 function d = logistic_data (samples, features, lambda, seed)
