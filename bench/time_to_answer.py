@@ -113,6 +113,19 @@ def main():
     while not (line := server.stdout.readline()).startswith("ready"):
         if not line:
             sys.exit("time_to_answer: the Octave side did not start")
+    try:
+        rows = compare(server, folder, rounds)
+    finally:
+        if server.poll() is None:
+            ask(folder, "quit\n")
+            try:
+                server.wait(timeout=60)
+            except subprocess.TimeoutExpired:
+                server.kill()
+    write_table(rows, rounds, table)
+
+
+def compare(server, folder, rounds):
     with open(os.path.join(folder, "problems.json")) as fh:
         problems = json.load(fh)
     rows = []
@@ -131,9 +144,10 @@ def main():
                 break       # a long pair is timed once
         rows.append((p, runs))
         print(f"time_to_answer: {p['name']} done", file=sys.stderr)
-    ask(folder, "quit\n")
-    server.wait()
+    return rows
 
+
+def write_table(rows, rounds, table):
     commit, date, cpu = header()
     out = ["## lbfgs_minimize against L-BFGS-B: time to the answer",
            "",
