@@ -3,6 +3,12 @@
 #include "fp_environment.h"
 #include "fp_rules.h"
 
+// Vectors of 128 bits at most, as in two_loop.cpp, which says why; the sum
+// itself is one chain and cannot be vectorised.
+#if defined(__GNUC__) && !defined(__clang__) && (defined(__x86_64__) || defined(__i386__))
+#pragma GCC target("prefer-vector-width=128")
+#endif
+
 #if defined(__GNUC__) || defined(__clang__)
 #define QUASIDIR_NOINLINE __attribute__((noinline))
 #elif defined(_MSC_VER)
