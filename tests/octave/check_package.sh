@@ -31,13 +31,19 @@ HOME=$work/home TMPDIR=$work/tmp "$octave_run" "
   graphics_toolkit ('gnuplot');
   check_package ('$version'${reordered:+, '$reordered'});
 "
-# The module that pkg install built exports mexFunction alone.
-modules=$(find "$work/share" "$work/lib" -name '*.mex')
-if [ "$(wc -w <<<"$modules")" != 1 ]; then
-    echo "FAILED: the installed package holds these modules, not one: $modules"
+# The modules that pkg install built, quasidir.mex and private/fixed_dot.mex
+# beside fixed_dot.m, export mexFunction alone.
+modules=$(find "$work/share" "$work/lib" -name '*.mex' | sort)
+quasidir=$(grep -c '/quasidir\.mex$' <<<"$modules" || true)
+fixed_dot=$(grep -c '/private/fixed_dot\.mex$' <<<"$modules" || true)
+if [ "$(wc -w <<<"$modules")" != 2 ] || [ "$quasidir" != 1 ] || [ "$fixed_dot" != 1 ]; then
+    echo "FAILED: the installed package holds these modules, not quasidir.mex and" \
+        "private/fixed_dot.mex: $modules"
     exit 1
 fi
-"$here/check_exports.sh" $modules
+for m in $modules; do
+    "$here/check_exports.sh" "$m"
+done
 HOME=$work/home TMPDIR=$work/tmp "$octave_run" "$lists pkg uninstall -local quasidir;"
 
 after=$(fingerprint "$global")
