@@ -9,14 +9,6 @@
 #pragma GCC target("prefer-vector-width=128")
 #endif
 
-#if defined(__GNUC__) || defined(__clang__)
-#define QUASIDIR_NOINLINE __attribute__((noinline))
-#elif defined(_MSC_VER)
-#define QUASIDIR_NOINLINE __declspec(noinline)
-#else
-#define QUASIDIR_NOINLINE
-#endif
-
 namespace quasidir {
 namespace {
 

@@ -38,4 +38,14 @@
 #pragma float_control(precise, on)
 #endif
 
+// The arithmetic runs in a call of its own inside the switch of the
+// floating-point mode, so that no operation can be moved across the switch.
+#if defined(__GNUC__) || defined(__clang__)
+#define QUASIDIR_NOINLINE __attribute__((noinline))
+#elif defined(_MSC_VER)
+#define QUASIDIR_NOINLINE __declspec(noinline)
+#else
+#define QUASIDIR_NOINLINE
+#endif
+
 #endif

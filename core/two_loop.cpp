@@ -27,14 +27,6 @@
 #define QUASIDIR_SCALAR_LOOP
 #endif
 
-#if defined(__GNUC__) || defined(__clang__)
-#define QUASIDIR_NOINLINE __attribute__((noinline))
-#elif defined(_MSC_VER)
-#define QUASIDIR_NOINLINE __declspec(noinline)
-#else
-#define QUASIDIR_NOINLINE
-#endif
-
 namespace quasidir {
 namespace {
 

@@ -40,16 +40,7 @@ function blas_runs (module_dir, out_file, varargin)
   endfor
   fclose (fid);
 
-  passed = 0;
-  total = 0;
-  for f = [varargin, {"lbfgs_minimize"}]
-    [n, nmax] = test (f{1}, "quiet", stdout);
-    printf ("%s: %d of %d\n", f{1}, n, nmax);
-    passed += n;
-    total += nmax;
-  endfor
-  printf ("%d passed, %d failed\n", passed, total - passed);
-  exit (passed != total || total == 0);
+  run_test_files ([varargin, {"lbfgs_minimize"}]);
 endfunction
 
 ## Every problem of mgh_problems, at the defaults and with the tolerances
