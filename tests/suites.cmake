@@ -174,15 +174,21 @@ if(QUASIDIR_FUZZ)
   target_compile_options(quasidir_fuzz PRIVATE ${fuzz_flags})
   target_link_options(quasidir_fuzz PRIVATE ${fuzz_flags})
   find_package(Python3 REQUIRED COMPONENTS Interpreter)
-  set(fuzz_dir ${CMAKE_CURRENT_BINARY_DIR}/fuzz_short)
-  add_test(NAME gateway_fuzz_short
-           COMMAND sh -c "rm -rf corpus seeds && mkdir corpus && \"$1\" $2 seeds && \
-exec \"$0\" -seed=1 -runs=${QUASIDIR_FUZZ_RUNS} -rss_limit_mb=4096 -print_final_stats=1 \
--artifact_prefix=${fuzz_dir}/ corpus seeds"
-                   $<TARGET_FILE:quasidir_fuzz> ${Python3_EXECUTABLE}
-                   ${CMAKE_CURRENT_SOURCE_DIR}/fuzz_seeds.py
-           WORKING_DIRECTORY ${fuzz_dir})
-  file(MAKE_DIRECTORY ${fuzz_dir})
+  # quasidir_fuzz_short(<test> <fuzzer target> <runs> [fuzz_seeds.py flags]):
+  # the fuzzer from its hand-made seeds, a fixed seed and number of inputs,
+  # in a folder of the test's own.
+  function(quasidir_fuzz_short test fuzzer runs)
+    set(dir ${CMAKE_CURRENT_BINARY_DIR}/${test})
+    file(MAKE_DIRECTORY ${dir})
+    add_test(NAME ${test}
+             COMMAND sh -c "rm -rf corpus seeds && mkdir corpus && \"$1\" $2 ${ARGN} seeds && \
+exec \"$0\" -seed=1 -runs=${runs} -rss_limit_mb=4096 -print_final_stats=1 \
+-artifact_prefix=${dir}/ corpus seeds"
+                     $<TARGET_FILE:${fuzzer}> ${Python3_EXECUTABLE}
+                     ${CMAKE_CURRENT_SOURCE_DIR}/fuzz_seeds.py
+             WORKING_DIRECTORY ${dir})
+  endfunction()
+  quasidir_fuzz_short(gateway_fuzz_short quasidir_fuzz ${QUASIDIR_FUZZ_RUNS})
 
   # The Octave module's adapter, its pool and the gateway on a stand-in for
   # Octave: Octave's header is all it needs of Octave. The pool's cap is
@@ -207,14 +213,6 @@ exec \"$0\" -seed=1 -runs=${QUASIDIR_FUZZ_RUNS} -rss_limit_mb=4096 -print_final_
     quasidir_fp_rules(quasidir_fuzz_adapter)
     target_compile_options(quasidir_fuzz_adapter PRIVATE ${fuzz_flags})
     target_link_options(quasidir_fuzz_adapter PRIVATE ${fuzz_flags})
-    set(fuzz_adapter_dir ${CMAKE_CURRENT_BINARY_DIR}/fuzz_adapter_short)
-    add_test(NAME adapter_fuzz_short
-             COMMAND sh -c "rm -rf corpus seeds && mkdir corpus && \"$1\" $2 --adapter seeds && \
-exec \"$0\" -seed=1 -runs=${QUASIDIR_FUZZ_ADAPTER_RUNS} -rss_limit_mb=4096 -print_final_stats=1 \
--artifact_prefix=${fuzz_adapter_dir}/ corpus seeds"
-                     $<TARGET_FILE:quasidir_fuzz_adapter> ${Python3_EXECUTABLE}
-                     ${CMAKE_CURRENT_SOURCE_DIR}/fuzz_seeds.py
-             WORKING_DIRECTORY ${fuzz_adapter_dir})
-    file(MAKE_DIRECTORY ${fuzz_adapter_dir})
+    quasidir_fuzz_short(adapter_fuzz_short quasidir_fuzz_adapter ${QUASIDIR_FUZZ_ADAPTER_RUNS} --adapter)
   endif()
 endif()

@@ -321,13 +321,7 @@ while isempty(problem)
         [c.v, c.S, c.Y] = generated_pairs(str2double(tokens{at + 1}), n, m);
         at = at + 4;
     elseif strcmp(key, 'out')
-        if at + 1 > numel(tokens) || ~is_count(tokens{at + 1}, numel(tokens) - at - 1)
-            problem = sprintf('case %s: out needs a count of the hex values that follow', c.name);
-            break;
-        end
-        count = str2double(tokens{at + 1});
-        [c.out, problem] = hex_values(tokens(at + 2:at + 1 + count), c.name);
-        at = at + 2 + count;
+        [c.out, at, problem] = counted_hex(tokens, at, c.name, key);
     elseif any(strcmp(key, {'v', 'S', 'Y', 'gamma'}))
         if at + 1 > numel(tokens) || isempty(regexp(tokens{at + 1}, '^[0-9]{1,9}(x[0-9]{1,9})+$', 'once'))
             problem = sprintf('case %s: %s needs dimensions such as 3x1', c.name, key);
@@ -358,6 +352,19 @@ if isempty(problem)
                           numel(c.out), size(c.S, 1));
     end
 end
+end
+
+function [values, at, problem] = counted_hex(tokens, at, name, key)
+% "<key> <count> <hex> ...": the count, checked against what the file still
+% holds, then that many hex values; at is left where it was on a problem.
+values = [];
+if at + 1 > numel(tokens) || ~is_count(tokens{at + 1}, numel(tokens) - at - 1)
+    problem = sprintf('case %s: %s needs a count of the hex values that follow', name, key);
+    return;
+end
+count = str2double(tokens{at + 1});
+[values, problem] = hex_values(tokens(at + 2:at + 1 + count), name);
+at = at + 2 + count;
 end
 
 function [c, at, problem] = read_run(tokens, at)
@@ -417,13 +424,7 @@ while isempty(problem)
         c.(key) = str2double(tokens{at + 1});
         at = at + 2;
     elseif strcmp(key, 'x')
-        if at + 1 > numel(tokens) || ~is_count(tokens{at + 1}, numel(tokens) - at - 1)
-            problem = sprintf('case %s: x needs a count of the hex values that follow', c.name);
-            break;
-        end
-        count = str2double(tokens{at + 1});
-        [c.x, problem] = hex_values(tokens(at + 2:at + 1 + count), c.name);
-        at = at + 2 + count;
+        [c.x, at, problem] = counted_hex(tokens, at, c.name, key);
     elseif strcmp(key, 'fval') && at + 1 <= numel(tokens)
         [c.fval, problem] = hex_values(tokens(at + 1), c.name);
         at = at + 2;

@@ -15,18 +15,23 @@ endfunction
 %!  kb = sscanf (fileread ("/proc/self/statm"), "%d", 2)(2) * 4;
 %!endfunction
 
+%!function fail_with_scratch_taken (count)
+%!  ## A probe call that fails with its blocks of count elements taken.
+%!  try
+%!    scratch_probe (count, 10, 1);
+%!    error ("scratch_probe did not fail");
+%!  catch err
+%!    assert (err.identifier, "scratch_probe:afterScratch");
+%!  end_try_catch
+%!endfunction
+
 %!test  # errors with the scratch taken lose no block; each call finds its blocks zero-filled
 %! clear scratch_probe
 %! count = 2^21;   # 16 MiB, written by every call; two stay under the cap
 %! scratch_probe (count, 10, 0);
 %! before = resident_kb ();
 %! for k = 1:40   # a lost pair of blocks per call would be 1.25 GiB
-%!   try
-%!     scratch_probe (count, 10, 1);
-%!     error ("scratch_probe did not fail");
-%!   catch err
-%!     assert (err.identifier, "scratch_probe:afterScratch");
-%!   end_try_catch
+%!   fail_with_scratch_taken (count);
 %! endfor
 %! assert (resident_kb () - before < 16 * 1024);
 %! ## and the next call is still warm: cold blocks would fault 8192 pages
@@ -37,12 +42,7 @@ endfunction
 %!test  # after an error, a smaller call and then a larger one find their blocks zero-filled
 %! clear scratch_probe
 %! count = 2^20;   # 8 MiB; the smaller call reuses these blocks, the larger again
-%! try
-%!   scratch_probe (count, 10, 1);
-%!   error ("scratch_probe did not fail");
-%! catch err
-%!   assert (err.identifier, "scratch_probe:afterScratch");
-%! end_try_catch
+%! fail_with_scratch_taken (count);
 %! assert (scratch_probe (floor (0.6 * count), 10, 0), 1);
 %! assert (scratch_probe (count, 10, 0), 1);
 
