@@ -4,6 +4,7 @@
 
 #include "fp_environment.h"
 #include "fp_rules.h"
+#include "two_loop_listed.h"
 
 // Vectors of 128 bits at most: 256- and 512-bit vectors would buy nothing
 // here (the inner products are sequential by rule) and would lower the
@@ -51,6 +52,23 @@ inline void ahead(const double* column, std::ptrdiff_t j, std::ptrdiff_t N)
 // Up to this many rows the divides dominate the chain between pairs.
 constexpr int kTinyRows = 16;
 
+// Where pair i's columns are: in two n-by-m arrays, or at pointers of
+// their own (a ring of pairs, whose oldest leaves without a column moving).
+struct Contiguous {
+    const double* S;
+    const double* Y;
+    std::ptrdiff_t N;
+    const double* s(std::ptrdiff_t i) const { return S + i * N; }
+    const double* y(std::ptrdiff_t i) const { return Y + i * N; }
+};
+
+struct Listed {
+    const double* const* S;
+    const double* const* Y;
+    const double* s(std::ptrdiff_t i) const { return S[i]; }
+    const double* y(std::ptrdiff_t i) const { return Y[i]; }
+};
+
 // The six steps are fused so that every column is walked once per pass:
 // rho[i-1] and alpha[i-1] are summed while Q_i is written, and beta[i+1]
 // while R_{i+1} is written. Each inner product keeps its own accumulator,
@@ -64,10 +82,10 @@ constexpr int kTinyRows = 16;
 // divides off the chain that links one pair to the next, without a pass of
 // their own. The coefficient that the next pass needs is carried in a
 // register, not read back.
-template <bool kSkewed>
-QUASIDIR_NOINLINE void product(int n, int m, const double* v, const double* S, const double* Y,
-                               double gamma, double* rho, double* alpha, double* beta, double* Q,
-                               double* R, double* out)
+template <bool kSkewed, typename Pairs>
+QUASIDIR_NOINLINE void product(int n, int m, const double* v, const Pairs pairs, double gamma,
+                               double* rho, double* alpha, double* beta, double* Q, double* R,
+                               double* out)
 {
     const std::ptrdiff_t N = n;
 
@@ -88,12 +106,12 @@ QUASIDIR_NOINLINE void product(int n, int m, const double* v, const double* S, c
     double a;
     {
         const std::ptrdiff_t k = m - 1;
-        const double* Sk = S + k * N;
-        const double* Yk = Y + k * N;
+        const double* Sk = pairs.s(k);
+        const double* Yk = pairs.y(k);
         // Skewed: rho of the next pair too (of this one again when m = 1).
         const std::ptrdiff_t k2 = k >= 1 ? k - 1 : k;
-        const double* Sk2 = S + k2 * N;
-        const double* Yk2 = Y + k2 * N;
+        const double* Sk2 = pairs.s(k2);
+        const double* Yk2 = pairs.y(k2);
         double* Qm = Q + (k + 1) * N;
         double ys = 0.0;
         double ys2 = 0.0;
@@ -126,15 +144,15 @@ QUASIDIR_NOINLINE void product(int n, int m, const double* v, const double* S, c
     // of pair i-1.
     QUASIDIR_SCALAR_LOOP
     for (std::ptrdiff_t i = m - 1; i >= 1; --i) {
-        const double* Yi = Y + i * N;
+        const double* Yi = pairs.y(i);
         const double* Qn = Q + (i + 1) * N;
         double* Qi = Q + i * N;
-        const double* Sp = S + (i - 1) * N;
+        const double* Sp = pairs.s(i - 1);
         // rho's pair: i-1, or skewed i-2 (none left when i = 1: i-1 again,
         // summed for nothing).
         const std::ptrdiff_t ir = kSkewed && i >= 2 ? i - 2 : i - 1;
-        const double* Sr = S + ir * N;
-        const double* Yr = Y + ir * N;
+        const double* Sr = pairs.s(ir);
+        const double* Yr = pairs.y(ir);
         double ys = 0.0;
         double qs = 0.0;
         for (std::ptrdiff_t j = 0; j < N; ++j) {
@@ -164,16 +182,17 @@ QUASIDIR_NOINLINE void product(int n, int m, const double* v, const double* S, c
     double b;
     {
         const double* Q1 = Q + N;
+        const double* Y0 = pairs.y(0);
         double ry = 0.0;
         for (std::ptrdiff_t j = 0; j < N; ++j) {
-            ahead(Y, j, N);
+            ahead(Y0, j, N);
             ahead(Q1, j, N);
-            const double u = Y[j] * a;
+            const double u = Y0[j] * a;
             const double q = Q1[j] - u;
             Q[j] = q;
             const double r = q * gamma;
             R[j] = r;
-            const double t = r * Y[j];
+            const double t = r * Y0[j];
             ry += t;
         }
         b = ry * rho[0];
@@ -184,10 +203,10 @@ QUASIDIR_NOINLINE void product(int n, int m, const double* v, const double* S, c
     QUASIDIR_SCALAR_LOOP
     for (std::ptrdiff_t i = 0; i < m - 1; ++i) {
         const double d = alpha[i] - b;
-        const double* Si = S + i * N;
+        const double* Si = pairs.s(i);
         const double* Ri = R + i * N;
         double* Rn = R + (i + 1) * N;
-        const double* Yn = Y + (i + 1) * N;
+        const double* Yn = pairs.y(i + 1);
         double ry = 0.0;
         for (std::ptrdiff_t j = 0; j < N; ++j) {
             ahead(Si, j, N);
@@ -207,7 +226,7 @@ QUASIDIR_NOINLINE void product(int n, int m, const double* v, const double* S, c
     {
         const std::ptrdiff_t k = m - 1;
         const double d = alpha[k] - b;
-        const double* Sk = S + k * N;
+        const double* Sk = pairs.s(k);
         const double* Rk = R + k * N;
         double* Rm = R + (k + 1) * N;
         for (std::ptrdiff_t j = 0; j < N; ++j) {
@@ -231,10 +250,25 @@ void twoLoopProduct(int n, int m, const double* v, const double* S, const double
                     double* rho, double* alpha, double* beta, double* Q, double* R, double* out)
 {
     const fp::Saved saved = fp::enter();
+    const Contiguous pairs{S, Y, n};
     if (n <= kTinyRows) {
-        product<true>(n, m, v, S, Y, gamma, rho, alpha, beta, Q, R, out);
+        product<true>(n, m, v, pairs, gamma, rho, alpha, beta, Q, R, out);
     } else {
-        product<false>(n, m, v, S, Y, gamma, rho, alpha, beta, Q, R, out);
+        product<false>(n, m, v, pairs, gamma, rho, alpha, beta, Q, R, out);
+    }
+    fp::leave(saved);
+}
+
+void twoLoopProductListed(int n, int m, const double* v, const double* const* S,
+                          const double* const* Y, double gamma, double* rho, double* alpha,
+                          double* beta, double* Q, double* R, double* out)
+{
+    const fp::Saved saved = fp::enter();
+    const Listed pairs{S, Y};
+    if (n <= kTinyRows) {
+        product<true>(n, m, v, pairs, gamma, rho, alpha, beta, Q, R, out);
+    } else {
+        product<false>(n, m, v, pairs, gamma, rho, alpha, beta, Q, R, out);
     }
     fp::leave(saved);
 }

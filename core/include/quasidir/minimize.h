@@ -10,37 +10,38 @@ namespace quasidir {
 
 // Why a run ended. exitFlag() gives the flag that lbfgs_minimize reports.
 enum class Termination {
-    kOptimality,                 //  1: first-order optimality <= optimalityTolerance
-    kStepTolerance,              //  2: step <= stepTolerance * xx, near a minimum
-    kFunctionTolerance,          //  3: change in f <= functionTolerance * fx, near a minimum
-    kRoundingFloor,              //  4: nothing measurable is left to gain
-    kPredictedDecrease,          //  5: predicted decrease <= functionTolerance * fx, near
-    kMaxIterations,              //  0
-    kMaxFunctionEvaluations,     //  0: the budget was spent before a line search
-    kBudgetInLineSearch,         //  0: the budget ran out inside a line search
-    kStopped,                    // -1: the observer asked to stop
-    kLineSearchFailed,           // -2: no step decreases f enough, even along -g
-    kNotFinite,                  // -2: the line search met only non-finite points
-    kObjectiveLimit,             // -3: f <= objectiveLimit
-    kNotFiniteAtX0,              // no flag: f or g is not finite at x0; nothing was done
-    kObjectiveFailed,            // no flag: the objective returned false
+    kOptimality,              //  1: first-order optimality <= optimalityTolerance
+    kStepTolerance,           //  2: step <= stepTolerance * xx, near a minimum
+    kFunctionTolerance,       //  3: change in f <= functionTolerance * fx, near a minimum
+    kRoundingFloor,           //  4: nothing measurable is left to gain
+    kPredictedDecrease,       //  5: predicted decrease <= functionTolerance * fx, near
+    kMaxIterations,           //  0
+    kMaxFunctionEvaluations,  //  0: the budget was spent before a line search
+    kBudgetInLineSearch,      //  0: the budget ran out inside a line search
+    kStopped,                 // -1: the observer asked to stop
+    kLineSearchFailed,        // -2: no step decreases f enough, even along -g
+    kNotFinite,               // -2: the line search met only non-finite points
+    kObjectiveLimit,          // -3: f <= objectiveLimit
+    kNotFiniteAtX0,           // no flag: f or g is not finite at x0; nothing was done
+    kObjectiveFailed,         // no flag: the objective returned false
+    kInterrupted,             // no flag: an exception left the run (summary only)
 };
 
-// The exit flag of a termination; kNotFiniteAtX0 and kObjectiveFailed,
-// which lbfgs_minimize reports as errors, give 0 (never reported as flags).
+// The exit flag of a termination; kNotFiniteAtX0, kObjectiveFailed and
+// kInterrupted, which lbfgs_minimize reports as errors, give 0.
 int exitFlag(Termination termination);
 
 // Every option of a run, with its default. lbfgs_minimize's option table
 // (toolbox/private/option_table.m) holds the same defaults; a test holds
 // the two together.
 struct MinimizeOptions {
-    double maxIterations = 10000;      // an integer >= 0, or +Inf
-    double maxFunctionEvaluations = 0; // an integer >= 1, or +Inf; 0: 100 * n
+    double maxIterations = 10000;       // an integer >= 0, or +Inf
+    double maxFunctionEvaluations = 0;  // an integer >= 1, or +Inf; 0: 100 * n
     double optimalityTolerance = 1e-12;
     double functionTolerance = 1e-12;
     double stepTolerance = 1e-12;
     double objectiveLimit = -1e20;
-    int memory = 10;                   // pairs kept, >= 1
+    int memory = 10;  // pairs kept, >= 1
 };
 
 // The function to minimise.
@@ -83,14 +84,14 @@ public:
 struct MinimizeSummary {
     Termination termination = Termination::kObjectiveFailed;
     int exitFlag = 0;
-    std::string message;            // why, in a sentence
-    double f = 0;                   // f at x
+    std::string message;  // why, in a sentence
+    double f = 0;         // f at x
     double iterations = 0;
-    double funcCount = 0;           // calls of the objective, never above the budget
+    double funcCount = 0;             // calls of the objective, never above the budget
     double firstOrderOptimality = 0;  // max |g| at x
-    double stepSize = 0;            // sqrt(s' s) of the last step
-    double stepLength = 0;          // its t
-    int memory = 0;                 // pairs the run could keep
+    double stepSize = 0;              // sqrt(s' s) of the last step
+    double stepLength = 0;            // its t
+    int memory = 0;                   // pairs the run could keep
 };
 
 // minimize looks for a local minimum of objective from x by L-BFGS: the
@@ -108,7 +109,9 @@ struct MinimizeSummary {
 //   g         (output) double array, size n. The gradient at x.
 //   options   (input) the options; invalid ones throw std::invalid_argument
 //             before the objective is called.
-//   summary   (output) the account; current whenever an exception leaves.
+//   summary   (output) the account; current whenever an exception leaves
+//             (termination kInterrupted, unless the run had already ended
+//             and the exception came from the observer's kDone call).
 //   observer  (input) called as Observer says; may be null.
 //
 // All memory of a run is taken at its start, sized by the pairs it can

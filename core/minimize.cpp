@@ -1,0 +1,793 @@
+#include <quasidir/fixed_dot.h>
+#include <quasidir/minimize.h>
+
+#include <algorithm>
+#include <cfloat>
+#include <cmath>
+#include <cstddef>
+#include <cstdio>
+#include <memory>
+#include <new>
+#include <stdexcept>
+
+#include "fp_environment.h"
+#include "fp_rules.h"
+#include "two_loop_listed.h"
+
+namespace quasidir {
+namespace {
+
+constexpr double kEps = DBL_EPSILON;
+// Strong Wolfe constants (Nocedal and Wright, section 3.1).
+constexpr double kC1 = 1e-4;
+constexpr double kC2 = 0.9;
+// Most trials of one line search.
+constexpr double kMostTrials = 30;
+
+// A point of the line search along d: its step t, f, g, the slope g'd and
+// whether f and g are finite. g is one of the run's gradient buffers, or
+// null for a point that was never finite.
+struct Point {
+    double t = 0;
+    double f = 0;
+    double dg = 0;
+    bool ok = true;
+    double* g = nullptr;
+};
+
+enum class Status { kOk, kNoise, kStill, kBudget, kNonFinite, kFailed };
+
+// The run's arrays, taken once at its start. The pairs live in a ring of
+// columns: the newest pair takes the place of the oldest by an exchange of
+// pointers, so no column moves. g lives in one of kPoints buffers, so a
+// trial point becomes the current one without a copy.
+constexpr int kPoints = 6;  // g, and the line search's prev, best, lo, hi and trial
+
+struct Workspace {
+    std::unique_ptr<double[]> block;
+    std::unique_ptr<const double*[]> pointers;
+    double* grad[kPoints] = {};
+    double* d = nullptr;
+    double* xt = nullptr;  // the trial point x + t*d
+    double* s = nullptr;   // the last step, a column out of the ring
+    double* y = nullptr;
+    double* rho = nullptr;
+    double* alpha = nullptr;
+    double* beta = nullptr;
+    double* Q = nullptr;
+    double* R = nullptr;
+    double* product = nullptr;  // -d, as the product gives it
+    double** ringS = nullptr;   // m columns each, in ring order
+    double** ringY = nullptr;
+    const double** listS = nullptr;  // the same, oldest first, for the product
+    const double** listY = nullptr;
+    std::unique_ptr<double*[]> ring;
+
+    Workspace(std::size_t n, std::size_t m)
+    {
+        // Not zero-filled: every element read has been written, and pages
+        // are touched only as the pairs fill them.
+        const std::size_t count = n * (kPoints + 6) + 2 * n * m + 2 * n * (m + 1) + 3 * m;
+        block.reset(new double[count]);
+        ring.reset(new double*[2 * m]);
+        pointers.reset(new const double*[2 * m]);
+        double* p = block.get();
+        auto take = [&p](std::size_t k) {
+            double* q = p;
+            p += k;
+            return q;
+        };
+        for (double*& b : grad) {
+            b = take(n);
+        }
+        d = take(n);
+        xt = take(n);
+        s = take(n);
+        y = take(n);
+        product = take(n);
+        take(n);  // spare, keeps the count simple to state
+        ringS = ring.get();
+        ringY = ring.get() + m;
+        for (std::size_t i = 0; i < m; ++i) {
+            ringS[i] = take(n);
+            ringY[i] = take(n);
+        }
+        Q = take(n * (m + 1));
+        R = take(n * (m + 1));
+        rho = take(m);
+        alpha = take(m);
+        beta = take(m);
+        listS = pointers.get();
+        listY = pointers.get() + m;
+    }
+};
+
+double maxAbs(std::ptrdiff_t n, const double* a)
+{
+    double r = 0;
+    for (std::ptrdiff_t j = 0; j < n; ++j) {
+        const double v = std::fabs(a[j]);
+        r = v > r ? v : r;
+    }
+    return r;
+}
+
+bool allFinite(std::ptrdiff_t n, const double* a)
+{
+    for (std::ptrdiff_t j = 0; j < n; ++j) {
+        if (!std::isfinite(a[j])) {
+            return false;
+        }
+    }
+    return true;
+}
+
+// The minimiser of the cubic through (a, fa) and (b, fb) with slopes da
+// and db, if it lies at least a tenth of the interval from both ends;
+// otherwise (or with no minimiser, or fb not finite) the midpoint, so that
+// each step cuts the bracket (Nocedal and Wright, equation 3.59).
+double cubicStep(double a, double fa, double da, double b, double fb, double db)
+{
+    double t = (a + b) / 2;
+    if (!std::isfinite(fb)) {
+        return t;
+    }
+    const double d1 = da + db - 3 * (fa - fb) / (a - b);
+    const double d1sq = d1 * d1;
+    const double dadb = da * db;
+    const double disc = d1sq - dadb;
+    if (disc >= 0) {
+        const double ba = b - a;
+        const double sign = ba > 0 ? 1.0 : (ba < 0 ? -1.0 : 0.0);
+        const double d2 = sign * std::sqrt(disc);
+        const double num = ba * (db + d2 - d1);
+        const double twod2 = 2 * d2;
+        const double c = b - num / (db - da + twod2);
+        const double lo = a < b ? a : b;
+        const double hi = a < b ? b : a;
+        const double margin = 0.1 * (hi - lo);
+        if (std::isfinite(c) && c >= lo + margin && c <= hi - margin) {
+            t = c;
+        }
+    }
+    return t;
+}
+
+// One run's state and its arithmetic. The arithmetic runs in the core's
+// floating-point mode; every call out (objective, observer) runs in the
+// caller's.
+class Run {
+public:
+    Run(Objective& objective, Observer* observer, int n, double* x, const MinimizeOptions& options,
+        double budget, std::size_t m, MinimizeSummary& summary)
+        : objective_(objective),
+          observer_(observer),
+          n_(n),
+          x_(x),
+          options_(options),
+          budget_(budget),
+          m_(m),
+          w_(static_cast<std::size_t>(n), m),
+          summary_(summary)
+    {
+        g_ = w_.grad[0];
+    }
+
+    // Runs in the core's mode, entered by the caller with saved; leaves in
+    // it, or in the caller's mode when an exception leaves (see inside()).
+    void run(fp::Saved& saved);
+    // After an exception: the account of the last accepted point.
+    void account();
+    const double* g() const { return g_; }
+    bool inside() const { return inside_; }
+    bool finished() const { return finished_; }
+
+private:
+    Point trial(fp::Saved& saved, double t, const Point* const live[4]);
+    bool moves(double t);
+    Status lineSearch(fp::Saved& saved, const Point& p0, double budget, Point& p);
+    bool atNoise(const Point& p, const Point& p0) const;
+    bool evaluate(fp::Saved& saved, const double* at, double& f, double* g);
+    bool observe(fp::Saved& saved, RunState state, const double* d, double t);
+    double restart();
+    void finish(Termination termination, double detail);
+
+    Objective& objective_;
+    Observer* observer_;
+    const std::ptrdiff_t n_;
+    double* x_;
+    const MinimizeOptions& options_;
+    const double budget_;
+    const std::size_t m_;
+    Workspace w_;
+    MinimizeSummary& summary_;
+
+    double* g_ = nullptr;
+    double f_ = 0;
+    double calls_ = 0;
+    double iteration_ = 0;
+    double stepsize_ = 0;
+    double t_ = 0;
+    double gamma_ = 0;
+    std::size_t k_ = 0;      // pairs stored
+    std::size_t first_ = 0;  // the ring slot of the oldest
+    bool inside_ = true;     // in the core's floating-point mode
+    bool finished_ = false;
+};
+
+bool Run::evaluate(fp::Saved& saved, const double* at, double& f, double* g)
+{
+    calls_ += 1;
+    fp::leave(saved);
+    inside_ = false;
+    const bool ok = objective_.evaluate(at, f, g);
+    saved = fp::enter();
+    inside_ = true;
+    return ok;
+}
+
+bool Run::observe(fp::Saved& saved, RunState state, const double* d, double t)
+{
+    if (observer_ == nullptr) {
+        return false;
+    }
+    Progress progress;
+    progress.iteration = iteration_;
+    progress.funcCount = calls_;
+    progress.f = f_;
+    progress.x = x_;
+    progress.g = g_;
+    progress.firstOrderOptimality = maxAbs(n_, g_);
+    progress.stepSize = stepsize_;
+    progress.direction = d;
+    progress.stepLength = t;
+    fp::leave(saved);
+    inside_ = false;
+    const bool stop = observer_->observe(state, progress);
+    saved = fp::enter();
+    inside_ = true;
+    return stop;
+}
+
+void Run::account()
+{
+    summary_.f = f_;
+    summary_.iterations = iteration_;
+    summary_.funcCount = calls_;
+    summary_.firstOrderOptimality = maxAbs(n_, g_);
+    summary_.stepSize = stepsize_;
+    summary_.stepLength = t_;
+    summary_.memory = static_cast<int>(m_);
+    if (!finished_) {
+        summary_.termination = Termination::kInterrupted;
+        summary_.exitFlag = 0;
+        summary_.message = "The run was interrupted.";
+    }
+}
+
+// The pairs dropped: the steepest descent direction, a unit step in
+// max(abs(x)). Gives pred = -g'd.
+double Run::restart()
+{
+    k_ = 0;
+    const double big = maxAbs(n_, g_);
+    gamma_ = 1 / (big > DBL_MIN ? big : DBL_MIN);
+    const double ng = -gamma_;
+    double* const d = w_.d;
+    for (std::ptrdiff_t j = 0; j < n_; ++j) {
+        d[j] = ng * g_[j];
+    }
+    return -fixedDot(n_, g_, d);
+}
+
+// Whether x + t*d differs from x anywhere; leaves x + t*d in w_.xt for the
+// trial that follows.
+bool Run::moves(double t)
+{
+    const double* const d = w_.d;
+    double* const xt = w_.xt;
+    bool moved = false;
+    for (std::ptrdiff_t j = 0; j < n_; ++j) {
+        const double step = t * d[j];
+        const double to = x_[j] + step;
+        xt[j] = to;
+        moved = moved || to != x_[j];
+    }
+    return moved;
+}
+
+// f and g at x + t*d (in w_.xt), g into a buffer that no live point holds.
+Point Run::trial(fp::Saved& saved, double t, const Point* const live[4])
+{
+    double* buffer = nullptr;
+    for (double* b : w_.grad) {
+        bool taken = b == g_;
+        for (int i = 0; i < 4 && !taken; ++i) {
+            taken = live[i]->g == b;
+        }
+        if (!taken) {
+            buffer = b;
+            break;
+        }
+    }
+    Point p;
+    p.t = t;
+    p.g = buffer;
+    double f = 0;
+    if (!evaluate(saved, w_.xt, f, buffer)) {
+        throw Termination::kObjectiveFailed;
+    }
+    p.f = f;
+    p.ok = std::isfinite(f) && allFinite(n_, buffer);
+    p.dg = p.ok ? fixedDot(n_, buffer, w_.d) : 0;
+    return p;
+}
+
+// The change in f, and the change that the slope predicts, both within
+// the rounding of f(0).
+bool Run::atNoise(const Point& p, const Point& p0) const
+{
+    const double noise = 4 * kEps * std::fabs(p0.f);
+    return std::fabs(p.f - p0.f) <= noise && std::fabs(p.t * p0.dg) <= noise;
+}
+
+// A step along d that meets the strong Wolfe conditions, by bracketing
+// (t = 1, 2, 4, ...) and safeguarded cubic interpolation (Nocedal and
+// Wright, algorithms 3.5 and 3.6), in at most min(budget, 30) calls. p is
+// the point taken, p0 unless the status is kOk.
+Status Run::lineSearch(fp::Saved& saved, const Point& p0, double budget, Point& p)
+{
+    const double most = budget < kMostTrials ? budget : kMostTrials;
+    double used = 0;
+    Status status = Status::kFailed;
+    bool seenFinite = false;
+    Point best = p0;
+    Point prev = p0;
+    Point lo;
+    Point hi;
+    bool bracket = false;
+    const double slope = p0.dg;
+    const double curvature = -kC2 * slope;
+    double t = 1;
+    const Point* const live[4] = {&prev, &best, &lo, &hi};
+    while (used < most) {
+        if (!moves(t)) {
+            status = Status::kStill;
+            break;
+        }
+        const Point q = trial(saved, t, live);
+        used += 1;
+        if (!q.ok) {
+            // Too far: come back towards the last good point.
+            t = prev.t + (t - prev.t) / 4;
+            continue;
+        }
+        seenFinite = true;
+        if (q.f < best.f) {
+            best = q;
+        }
+        if (atNoise(q, p0)) {
+            status = Status::kNoise;
+            break;
+        }
+        const double c1t = kC1 * t;
+        if (q.f > p0.f + c1t * slope || q.f >= p0.f || (prev.t > 0 && q.f >= prev.f)) {
+            lo = prev;
+            hi = q;
+            bracket = true;
+            break;
+        }
+        if (std::fabs(q.dg) <= curvature) {
+            p = q;
+            return Status::kOk;
+        }
+        if (q.dg >= 0) {
+            lo = q;
+            hi = prev;
+            bracket = true;
+            break;
+        }
+        prev = q;
+        t = 2 * t;
+    }
+    // The minimiser lies between lo, the lower point of the bracket, and hi.
+    while (bracket && used < most) {
+        const double lt = std::fabs(lo.t);
+        if (std::fabs(hi.t - lo.t) <= kEps * (1 > lt ? 1 : lt)) {
+            break;
+        }
+        t = cubicStep(lo.t, lo.f, lo.dg, hi.t, hi.f, hi.dg);
+        if (!moves(t)) {
+            status = Status::kStill;
+            break;
+        }
+        const Point q = trial(saved, t, live);
+        used += 1;
+        if (!q.ok) {
+            hi = Point{t, HUGE_VAL, 0, false, nullptr};
+            continue;
+        }
+        seenFinite = true;
+        if (q.f < best.f) {
+            best = q;
+        }
+        if (atNoise(q, p0)) {
+            status = Status::kNoise;
+            break;
+        }
+        const double c1t = kC1 * t;
+        if (q.f > p0.f + c1t * slope || q.f >= p0.f || q.f >= lo.f) {
+            hi = q;
+        } else {
+            if (std::fabs(q.dg) <= curvature) {
+                p = q;
+                return Status::kOk;
+            }
+            if (q.dg * (hi.t - lo.t) >= 0) {
+                hi = lo;
+            }
+            lo = q;
+        }
+    }
+    // No Wolfe point: the lowest point found, if it decreases f enough.
+    const double c1t = kC1 * best.t;
+    if (best.t > 0 && best.f <= p0.f + c1t * slope) {
+        p = best;
+        return Status::kOk;
+    }
+    p = p0;
+    if (!seenFinite && used > 0) {
+        return Status::kNonFinite;
+    }
+    if (status == Status::kNoise || status == Status::kStill) {
+        return status;
+    }
+    if (used >= budget) {
+        return Status::kBudget;
+    }
+    return status;
+}
+
+void Run::run(fp::Saved& saved)
+{
+    const double sqrtEps = std::sqrt(kEps);
+    if (!evaluate(saved, x_, f_, g_)) {
+        finish(Termination::kObjectiveFailed, 0);
+        return;
+    }
+    if (!(std::isfinite(f_) && allFinite(n_, g_))) {
+        finish(Termination::kNotFiniteAtX0, 0);
+        return;
+    }
+    bool ended = false;
+    Termination termination = Termination::kStopped;
+    double detail = 0;  // the measure that the message quotes
+    if (observe(saved, RunState::kInit, nullptr, 0)) {
+        ended = true;
+    }
+    restart();
+    const double* step = nullptr;  // the last step s, once there is one
+    double fold = f_;
+    double* const d = w_.d;
+    try {
+        while (!ended) {
+            const double fx = 1 > std::fabs(f_) ? 1 : std::fabs(f_);
+            const double bigx = maxAbs(n_, x_);
+            const double xx = 1 > bigx ? 1 : bigx;
+            const double optimality = maxAbs(n_, g_) * xx;
+            if (k_ == 0) {
+                const double ng = -gamma_;
+                for (std::ptrdiff_t j = 0; j < n_; ++j) {
+                    d[j] = ng * g_[j];
+                }
+            } else {
+                for (std::size_t i = 0; i < k_; ++i) {
+                    const std::size_t slot = (first_ + i) % m_;
+                    w_.listS[i] = w_.ringS[slot];
+                    w_.listY[i] = w_.ringY[slot];
+                }
+                twoLoopProductListed(static_cast<int>(n_), static_cast<int>(k_), g_, w_.listS,
+                                     w_.listY, gamma_, w_.rho, w_.alpha, w_.beta, w_.Q, w_.R,
+                                     w_.product);
+                for (std::ptrdiff_t j = 0; j < n_; ++j) {
+                    d[j] = -w_.product[j];
+                }
+            }
+            bool fresh = k_ == 0;
+            double pred = -fixedDot(n_, g_, d);
+            if (!(pred > 0) || (!fresh && pred <= 4 * kEps * std::fabs(f_))) {
+                // Not a descent direction, or one that predicts no decrease
+                // beyond the rounding of f: the pairs may mislead.
+                pred = restart();
+                fresh = true;
+            }
+            // The full quasi-Newton step was taken last: f confirmed H's scale.
+            const bool confirmed = !fresh && t_ == 1;
+            const double half = pred / 2;
+            const bool near = confirmed && half <= sqrtEps * fx && optimality <= sqrtEps * fx;
+            const double ftol = options_.functionTolerance * fx;
+            if (optimality <= options_.optimalityTolerance) {
+                termination = Termination::kOptimality;
+                detail = optimality;
+                break;
+            }
+            if (near && step != nullptr && maxAbs(n_, step) <= options_.stepTolerance * xx) {
+                termination = Termination::kStepTolerance;
+                detail = maxAbs(n_, step) / xx;
+                break;
+            }
+            if (near && step != nullptr && fold - f_ <= ftol) {
+                termination = Termination::kFunctionTolerance;
+                detail = (fold - f_) / fx;
+                break;
+            }
+            if (near && half <= ftol) {
+                termination = Termination::kPredictedDecrease;
+                detail = half / fx;
+                break;
+            }
+            if (iteration_ >= options_.maxIterations) {
+                termination = Termination::kMaxIterations;
+                break;
+            }
+            if (calls_ >= budget_) {
+                termination = Termination::kMaxFunctionEvaluations;
+                break;
+            }
+            Point p0;
+            p0.f = f_;
+            p0.g = g_;
+            p0.dg = -pred;
+            Point p;
+            Status status = lineSearch(saved, p0, budget_ - calls_, p);
+            const bool atFloor = optimality <= sqrtEps * fx;
+            bool floor = status != Status::kOk && status != Status::kBudget && atFloor;
+            if (status != Status::kOk && !fresh && !floor && calls_ < budget_) {
+                // No step along the quasi-Newton direction: once more from -g.
+                pred = restart();
+                fresh = true;
+                p0.dg = -pred;
+                status = lineSearch(saved, p0, budget_ - calls_, p);
+            }
+            floor = status != Status::kOk && status != Status::kBudget &&
+                    (atFloor || status == Status::kNoise || status == Status::kStill);
+            if (floor) {
+                // Nothing measurable is left to gain: the gradient is at the
+                // rounding of f and x, or no trial can be told from f.
+                termination = Termination::kRoundingFloor;
+                detail = optimality;
+                break;
+            }
+            if (status != Status::kOk) {
+                termination = status == Status::kBudget      ? Termination::kBudgetInLineSearch
+                              : status == Status::kNonFinite ? Termination::kNotFinite
+                                                             : Termination::kLineSearchFailed;
+                break;
+            }
+            // p is taken: s = t*d, y = g_new - g.
+            t_ = p.t;
+            double* const s = w_.s;
+            double* const y = w_.y;
+            for (std::ptrdiff_t j = 0; j < n_; ++j) {
+                const double sj = t_ * d[j];
+                s[j] = sj;
+                y[j] = p.g[j] - g_[j];
+                x_[j] = x_[j] + sj;
+            }
+            step = s;
+            fold = f_;
+            f_ = p.f;
+            g_ = p.g;
+            iteration_ += 1;
+            stepsize_ = std::sqrt(fixedDot(n_, s, s));
+            const double sy = fixedDot(n_, s, y);
+            if (sy > 0) {
+                // The pair takes the next free slot of the ring, or the
+                // oldest's; its columns and s, y change places, so nothing
+                // is copied.
+                std::size_t slot;
+                if (k_ < m_) {
+                    slot = (first_ + k_) % m_;
+                    k_ += 1;
+                } else {
+                    slot = first_;
+                    first_ = (first_ + 1) % m_;
+                }
+                w_.s = w_.ringS[slot];
+                w_.y = w_.ringY[slot];
+                w_.ringS[slot] = s;
+                w_.ringY[slot] = y;
+                gamma_ = sy / fixedDot(n_, y, y);
+            }
+            bool limited = false;
+            if (f_ <= options_.objectiveLimit) {
+                termination = Termination::kObjectiveLimit;
+                detail = f_;
+                limited = true;
+                ended = true;
+            }
+            if (observe(saved, RunState::kIter, d, t_) && !limited) {
+                termination = Termination::kStopped;
+                ended = true;
+            }
+        }
+    } catch (Termination failed) {
+        termination = failed;
+    }
+    finish(termination, detail);
+    observe(saved, RunState::kDone, nullptr, 0);
+}
+
+// Text for the messages: Inf and NaN as the m-code prints them.
+std::string number(const char* format, double v)
+{
+    if (std::isnan(v)) {
+        return "NaN";
+    }
+    if (std::isinf(v)) {
+        return v > 0 ? "Inf" : "-Inf";
+    }
+    char text[64];
+    std::snprintf(text, sizeof text, format, v);
+    return text;
+}
+
+std::string count(double v)
+{
+    return number("%.0f", v);
+}
+
+void Run::finish(Termination termination, double detail)
+{
+    finished_ = true;
+    account();
+    summary_.termination = termination;
+    summary_.exitFlag = exitFlag(termination);
+    const MinimizeOptions& o = options_;
+    std::string& m = summary_.message;
+    switch (termination) {
+        case Termination::kOptimality:
+            m = "The first-order optimality, " + number("%.3g", detail) +
+                ", is at most OptimalityTolerance (TolFun) = " +
+                number("%g", o.optimalityTolerance) + ".";
+            break;
+        case Termination::kStepTolerance:
+            m = "The step, " + number("%.3g", detail) +
+                ", is at most StepTolerance (TolX) = " + number("%g", o.stepTolerance) +
+                " relative to x, near a minimum.";
+            break;
+        case Termination::kFunctionTolerance:
+            m = "The change in f, " + number("%.3g", detail) +
+                ", is at most FunctionTolerance (TolFun) = " + number("%g", o.functionTolerance) +
+                " relative to f, near a minimum.";
+            break;
+        case Termination::kRoundingFloor:
+            m = "A local minimum at the precision of the arithmetic: f cannot be decreased by more "
+                "than its rounding (first-order optimality " +
+                number("%.3g", detail) + ").";
+            break;
+        case Termination::kPredictedDecrease:
+            m = "The predicted decrease, " + number("%.3g", detail) +
+                ", is at most FunctionTolerance (TolFun) = " + number("%g", o.functionTolerance) +
+                " relative to f.";
+            break;
+        case Termination::kMaxIterations:
+            m = "The iteration limit, MaxIterations (MaxIter) = " + count(o.maxIterations) +
+                ", was reached.";
+            break;
+        case Termination::kMaxFunctionEvaluations:
+            m = "The evaluation limit, MaxFunctionEvaluations (MaxFunEvals) = " + count(budget_) +
+                ", was reached.";
+            break;
+        case Termination::kBudgetInLineSearch:
+            m = "The evaluation limit, MaxFunctionEvaluations (MaxFunEvals) = " + count(budget_) +
+                ", was reached in the line search.";
+            break;
+        case Termination::kStopped:
+            m = "The output function stopped the run.";
+            break;
+        case Termination::kLineSearchFailed:
+            m = "The line search found no step that decreases f enough, even along -g.";
+            break;
+        case Termination::kNotFinite:
+            m = "The line search met only points where f or its gradient is not finite.";
+            break;
+        case Termination::kObjectiveLimit:
+            m = "f = " + number("%g", detail) +
+                " is at most ObjectiveLimit = " + number("%g", o.objectiveLimit) + ".";
+            break;
+        case Termination::kNotFiniteAtX0:
+            m = "f or its gradient is not finite at x0.";
+            break;
+        case Termination::kObjectiveFailed:
+            m = "The objective ended the run.";
+            break;
+        case Termination::kInterrupted:
+            m = "The run was interrupted.";
+            break;
+    }
+}
+
+bool isCount(double v, double least)
+{
+    return v >= least && (v == std::floor(v) || v == HUGE_VAL);
+}
+
+void check(int n, const MinimizeOptions& o)
+{
+    const char* bad = nullptr;
+    if (n < 1) {
+        bad = "n must be at least 1";
+    } else if (!isCount(o.maxIterations, 0)) {
+        bad = "maxIterations must be an integer >= 0, or Inf";
+    } else if (!(o.maxFunctionEvaluations == 0 || isCount(o.maxFunctionEvaluations, 1))) {
+        bad = "maxFunctionEvaluations must be 0 (100 per variable), an integer >= 1, or Inf";
+    } else if (!(o.optimalityTolerance >= 0 && o.functionTolerance >= 0 && o.stepTolerance >= 0)) {
+        bad = "the tolerances must be non-negative numbers";
+    } else if (std::isnan(o.objectiveLimit)) {
+        bad = "objectiveLimit must be a real number";
+    } else if (o.memory < 1) {
+        bad = "memory must be at least 1";
+    }
+    if (bad != nullptr) {
+        throw std::invalid_argument(std::string("quasidir::minimize: ") + bad);
+    }
+}
+
+}  // namespace
+
+int exitFlag(Termination termination)
+{
+    switch (termination) {
+        case Termination::kOptimality:
+            return 1;
+        case Termination::kStepTolerance:
+            return 2;
+        case Termination::kFunctionTolerance:
+            return 3;
+        case Termination::kRoundingFloor:
+            return 4;
+        case Termination::kPredictedDecrease:
+            return 5;
+        case Termination::kStopped:
+            return -1;
+        case Termination::kLineSearchFailed:
+        case Termination::kNotFinite:
+            return -2;
+        case Termination::kObjectiveLimit:
+            return -3;
+        default:
+            return 0;
+    }
+}
+
+void minimize(Objective& objective, int n, double* x, double* g, const MinimizeOptions& options,
+              MinimizeSummary& summary, Observer* observer)
+{
+    check(n, options);
+    const double budget =
+        options.maxFunctionEvaluations == 0 ? 100.0 * n : options.maxFunctionEvaluations;
+    // No more pairs than iterations are ever kept.
+    double most = options.maxIterations < budget ? options.maxIterations : budget;
+    most = most > 1 ? most : 1;
+    const std::size_t m = static_cast<double>(options.memory) < most
+                              ? static_cast<std::size_t>(options.memory)
+                              : static_cast<std::size_t>(most);
+    summary = MinimizeSummary();
+    Run run(objective, observer, n, x, options, budget, m, summary);
+    fp::Saved saved = fp::enter();
+    try {
+        run.run(saved);
+    } catch (...) {
+        if (run.inside()) {
+            fp::leave(saved);
+        }
+        run.account();
+        std::copy(run.g(), run.g() + n, g);
+        throw;
+    }
+    fp::leave(saved);
+    std::copy(run.g(), run.g() + n, g);
+}
+
+}  // namespace quasidir
