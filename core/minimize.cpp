@@ -12,30 +12,16 @@
 
 #include "fp_environment.h"
 #include "fp_rules.h"
+#include "line_search.h"
 #include "two_loop_listed.h"
 
 namespace quasidir {
 namespace {
 
+using line::Point;
+using line::Status;
+
 constexpr double kEps = DBL_EPSILON;
-// Strong Wolfe constants (Nocedal and Wright, section 3.1).
-constexpr double kC1 = 1e-4;
-constexpr double kC2 = 0.9;
-// Most trials of one line search.
-constexpr double kMostTrials = 30;
-
-// A point of the line search along d: its step t, f, g, the slope g'd and
-// whether f and g are finite. g is one of the run's gradient buffers, or
-// null for a point that was never finite.
-struct Point {
-    double t = 0;
-    double f = 0;
-    double dg = 0;
-    bool ok = true;
-    double* g = nullptr;
-};
-
-enum class Status { kOk, kNoise, kStill, kBudget, kNonFinite, kFailed };
 
 // The run's arrays, taken once at its start. The pairs live in a ring of
 // columns: the newest pair takes the place of the oldest by an exchange of
@@ -122,41 +108,10 @@ bool allFinite(std::ptrdiff_t n, const double* a)
     return true;
 }
 
-// The minimiser of the cubic through (a, fa) and (b, fb) with slopes da
-// and db, if it lies at least a tenth of the interval from both ends;
-// otherwise (or with no minimiser, or fb not finite) the midpoint, so that
-// each step cuts the bracket (Nocedal and Wright, equation 3.59).
-double cubicStep(double a, double fa, double da, double b, double fb, double db)
-{
-    double t = (a + b) / 2;
-    if (!std::isfinite(fb)) {
-        return t;
-    }
-    const double d1 = da + db - 3 * (fa - fb) / (a - b);
-    const double d1sq = d1 * d1;
-    const double dadb = da * db;
-    const double disc = d1sq - dadb;
-    if (disc >= 0) {
-        const double ba = b - a;
-        const double sign = ba > 0 ? 1.0 : (ba < 0 ? -1.0 : 0.0);
-        const double d2 = sign * std::sqrt(disc);
-        const double num = ba * (db + d2 - d1);
-        const double twod2 = 2 * d2;
-        const double c = b - num / (db - da + twod2);
-        const double lo = a < b ? a : b;
-        const double hi = a < b ? b : a;
-        const double margin = 0.1 * (hi - lo);
-        if (std::isfinite(c) && c >= lo + margin && c <= hi - margin) {
-            t = c;
-        }
-    }
-    return t;
-}
-
 // One run's state and its arithmetic. The arithmetic runs in the core's
 // floating-point mode; every call out (objective, observer) runs in the
 // caller's.
-class Run {
+class Run : public line::Line {
 public:
     Run(Objective& objective, Observer* observer, int n, double* x, const MinimizeOptions& options,
         double budget, std::size_t m, MinimizeSummary& summary)
@@ -183,10 +138,9 @@ public:
     bool finished() const { return finished_; }
 
 private:
-    Point trial(fp::Saved& saved, double t, const Point* const live[4]);
-    bool moves(double t);
-    Status lineSearch(fp::Saved& saved, const Point& p0, double budget, Point& p);
-    bool atNoise(const Point& p, const Point& p0) const;
+    // The line x + t*d, for the line search.
+    bool moves(double t) override;
+    Point at(double t, const Point* const live[4]) override;
     bool evaluate(fp::Saved& saved, const double* at, double& f, double* g);
     bool observe(fp::Saved& saved, RunState state, const double* d, double t);
     double restart();
@@ -209,9 +163,10 @@ private:
     double stepsize_ = 0;
     double t_ = 0;
     double gamma_ = 0;
-    std::size_t k_ = 0;      // pairs stored
-    std::size_t first_ = 0;  // the ring slot of the oldest
-    bool inside_ = true;     // in the core's floating-point mode
+    std::size_t k_ = 0;           // pairs stored
+    std::size_t first_ = 0;       // the ring slot of the oldest
+    fp::Saved* saved_ = nullptr;  // the caller's mode, while the run runs
+    bool inside_ = true;          // in the core's floating-point mode
     bool finished_ = false;
 };
 
@@ -297,7 +252,7 @@ bool Run::moves(double t)
 }
 
 // f and g at x + t*d (in w_.xt), g into a buffer that no live point holds.
-Point Run::trial(fp::Saved& saved, double t, const Point* const live[4])
+Point Run::at(double t, const Point* const live[4])
 {
     double* buffer = nullptr;
     for (double* b : w_.grad) {
@@ -314,7 +269,7 @@ Point Run::trial(fp::Saved& saved, double t, const Point* const live[4])
     p.t = t;
     p.g = buffer;
     double f = 0;
-    if (!evaluate(saved, w_.xt, f, buffer)) {
+    if (!evaluate(*saved_, w_.xt, f, buffer)) {
         throw Termination::kObjectiveFailed;
     }
     p.f = f;
@@ -323,133 +278,9 @@ Point Run::trial(fp::Saved& saved, double t, const Point* const live[4])
     return p;
 }
 
-// The change in f, and the change that the slope predicts, both within
-// the rounding of f(0).
-bool Run::atNoise(const Point& p, const Point& p0) const
-{
-    const double noise = 4 * kEps * std::fabs(p0.f);
-    return std::fabs(p.f - p0.f) <= noise && std::fabs(p.t * p0.dg) <= noise;
-}
-
-// A step along d that meets the strong Wolfe conditions, by bracketing
-// (t = 1, 2, 4, ...) and safeguarded cubic interpolation (Nocedal and
-// Wright, algorithms 3.5 and 3.6), in at most min(budget, 30) calls. p is
-// the point taken, p0 unless the status is kOk.
-Status Run::lineSearch(fp::Saved& saved, const Point& p0, double budget, Point& p)
-{
-    const double most = budget < kMostTrials ? budget : kMostTrials;
-    double used = 0;
-    Status status = Status::kFailed;
-    bool seenFinite = false;
-    Point best = p0;
-    Point prev = p0;
-    Point lo;
-    Point hi;
-    bool bracket = false;
-    const double slope = p0.dg;
-    const double curvature = -kC2 * slope;
-    double t = 1;
-    const Point* const live[4] = {&prev, &best, &lo, &hi};
-    while (used < most) {
-        if (!moves(t)) {
-            status = Status::kStill;
-            break;
-        }
-        const Point q = trial(saved, t, live);
-        used += 1;
-        if (!q.ok) {
-            // Too far: come back towards the last good point.
-            t = prev.t + (t - prev.t) / 4;
-            continue;
-        }
-        seenFinite = true;
-        if (q.f < best.f) {
-            best = q;
-        }
-        if (atNoise(q, p0)) {
-            status = Status::kNoise;
-            break;
-        }
-        const double c1t = kC1 * t;
-        if (q.f > p0.f + c1t * slope || q.f >= p0.f || (prev.t > 0 && q.f >= prev.f)) {
-            lo = prev;
-            hi = q;
-            bracket = true;
-            break;
-        }
-        if (std::fabs(q.dg) <= curvature) {
-            p = q;
-            return Status::kOk;
-        }
-        if (q.dg >= 0) {
-            lo = q;
-            hi = prev;
-            bracket = true;
-            break;
-        }
-        prev = q;
-        t = 2 * t;
-    }
-    // The minimiser lies between lo, the lower point of the bracket, and hi.
-    while (bracket && used < most) {
-        const double lt = std::fabs(lo.t);
-        if (std::fabs(hi.t - lo.t) <= kEps * (1 > lt ? 1 : lt)) {
-            break;
-        }
-        t = cubicStep(lo.t, lo.f, lo.dg, hi.t, hi.f, hi.dg);
-        if (!moves(t)) {
-            status = Status::kStill;
-            break;
-        }
-        const Point q = trial(saved, t, live);
-        used += 1;
-        if (!q.ok) {
-            hi = Point{t, HUGE_VAL, 0, false, nullptr};
-            continue;
-        }
-        seenFinite = true;
-        if (q.f < best.f) {
-            best = q;
-        }
-        if (atNoise(q, p0)) {
-            status = Status::kNoise;
-            break;
-        }
-        const double c1t = kC1 * t;
-        if (q.f > p0.f + c1t * slope || q.f >= p0.f || q.f >= lo.f) {
-            hi = q;
-        } else {
-            if (std::fabs(q.dg) <= curvature) {
-                p = q;
-                return Status::kOk;
-            }
-            if (q.dg * (hi.t - lo.t) >= 0) {
-                hi = lo;
-            }
-            lo = q;
-        }
-    }
-    // No Wolfe point: the lowest point found, if it decreases f enough.
-    const double c1t = kC1 * best.t;
-    if (best.t > 0 && best.f <= p0.f + c1t * slope) {
-        p = best;
-        return Status::kOk;
-    }
-    p = p0;
-    if (!seenFinite && used > 0) {
-        return Status::kNonFinite;
-    }
-    if (status == Status::kNoise || status == Status::kStill) {
-        return status;
-    }
-    if (used >= budget) {
-        return Status::kBudget;
-    }
-    return status;
-}
-
 void Run::run(fp::Saved& saved)
 {
+    saved_ = &saved;
     const double sqrtEps = std::sqrt(kEps);
     if (!evaluate(saved, x_, f_, g_)) {
         finish(Termination::kObjectiveFailed, 0);
@@ -539,7 +370,8 @@ void Run::run(fp::Saved& saved)
             p0.g = g_;
             p0.dg = -pred;
             Point p;
-            Status status = lineSearch(saved, p0, budget_ - calls_, p);
+            double used = 0;
+            Status status = line::search(*this, p0, budget_ - calls_, p, used);
             const bool atFloor = optimality <= sqrtEps * fx;
             bool floor = status != Status::kOk && status != Status::kBudget && atFloor;
             if (status != Status::kOk && !fresh && !floor && calls_ < budget_) {
@@ -547,7 +379,7 @@ void Run::run(fp::Saved& saved)
                 pred = restart();
                 fresh = true;
                 p0.dg = -pred;
-                status = lineSearch(saved, p0, budget_ - calls_, p);
+                status = line::search(*this, p0, budget_ - calls_, p, used);
             }
             floor = status != Status::kOk && status != Status::kBudget &&
                     (atFloor || status == Status::kNoise || status == Status::kStill);
