@@ -1,0 +1,289 @@
+// The minimiser's line search and cubic step, on functions of one variable
+// whose steps and slopes are known: both strong Wolfe conditions, the
+// bracket, a region that is not finite, the budget, the rounding floor.
+#include <gtest/gtest.h>
+
+#include <array>
+#include <cfloat>
+#include <cmath>
+#include <functional>
+#include <limits>
+#include <vector>
+
+#include "line_search.h"
+
+namespace {
+
+using quasidir::line::cubicStep;
+using quasidir::line::Point;
+using quasidir::line::Status;
+
+constexpr double kEps = DBL_EPSILON;
+const double kNaN = std::numeric_limits<double>::quiet_NaN();
+
+// f and its slope at t.
+using Phi = std::function<void(double t, double& f, double& dg)>;
+
+// The line of a function of t: every trial recorded, each point's g a
+// slot apart from the live points' (the search may return any of them).
+class Line : public quasidir::line::Line {
+public:
+    explicit Line(Phi phi, std::function<bool(double)> moves = nullptr)
+        : phi_(std::move(phi)), moves_(std::move(moves))
+    {
+    }
+    bool moves(double t) override { return moves_ == nullptr || moves_(t); }
+    Point at(double t, const Point* const live[4]) override
+    {
+        trials.push_back(t);
+        Point p;
+        p.t = t;
+        phi_(t, p.f, p.dg);
+        p.ok = std::isfinite(p.f) && std::isfinite(p.dg);
+        for (double& slot : slots_) {
+            bool taken = false;
+            for (int i = 0; i < 4; ++i) {
+                taken = taken || live[i]->g == &slot;
+            }
+            if (!taken) {
+                p.g = &slot;
+                break;
+            }
+        }
+        if (!p.ok) {
+            p.dg = 0;
+        }
+        return p;
+    }
+    Point origin()
+    {
+        Point p;
+        phi_(0, p.f, p.dg);
+        p.g = &origin_;
+        return p;
+    }
+    std::vector<double> trials;
+
+private:
+    Phi phi_;
+    std::function<bool(double)> moves_;
+    double slots_[5] = {};
+    double origin_ = 0;
+};
+
+struct Found {
+    Status status;
+    Point p;
+    double used;
+    std::vector<double> trials;
+    Point p0;
+};
+
+Found search(Phi phi, double budget = 100, std::function<bool(double)> moves = nullptr)
+{
+    Line line(std::move(phi), std::move(moves));
+    Found r;
+    r.p0 = line.origin();
+    r.status = quasidir::line::search(line, r.p0, budget, r.p, r.used);
+    r.trials = line.trials;
+    return r;
+}
+
+bool strongWolfe(const Found& r)
+{
+    return r.p.t > 0 && r.p.f <= r.p0.f + 1e-4 * r.p.t * r.p0.dg &&
+           std::fabs(r.p.dg) <= 0.9 * std::fabs(r.p0.dg);
+}
+
+Phi quadratic(double tstar)
+{
+    return [tstar](double t, double& f, double& dg) {
+        f = (t - tstar) * (t - tstar);
+        dg = 2 * (t - tstar);
+    };
+}
+
+TEST(LineSearch, BothConditionsWhereverTheMinimiserLies)
+{
+    for (double tstar : {0.05, 0.3, 0.51, 1.0, 3.0, 40.0}) {
+        const Found r = search(quadratic(tstar));
+        EXPECT_EQ(r.status, Status::kOk) << tstar;
+        EXPECT_TRUE(strongWolfe(r)) << "t* = " << tstar << ": t = " << r.p.t;
+        EXPECT_LE(r.used, 10);
+    }
+}
+
+TEST(LineSearch, StrongNotWeak)
+{
+    // At t = 1 f has dropped enough, but the slope is 0.96 |f'(0)|, upwards.
+    const Found r = search(quadratic(0.51));
+    EXPECT_EQ(r.trials.front(), 1);
+    EXPECT_NE(r.p.t, 1);
+    EXPECT_LE(std::fabs(r.p.dg), 0.9 * std::fabs(r.p0.dg));
+}
+
+TEST(LineSearch, SufficientDecreaseOnAKink)
+{
+    // f falls by 1e-5 |f'(0)| and is flat from there on; t = 1 is flat but
+    // decreases f too little to be taken without the Armijo term.
+    const double tau = 1e-5;
+    const Found r = search([tau](double t, double& f, double& dg) {
+        f = -tau * (1 - std::exp(-t / tau));
+        dg = -std::exp(-t / tau);
+    });
+    EXPECT_EQ(r.status, Status::kOk);
+    EXPECT_TRUE(strongWolfe(r));
+    EXPECT_LT(r.p.t, 1);
+}
+
+TEST(LineSearch, BracketsAMinimumWhenFRisesFromOneToTwo)
+{
+    // Steep at 1 and 2, f(2) > f(1), falling for ever after 2, where the
+    // curvature condition never holds.
+    const Found r = search([](double t, double& f, double& dg) {
+        const double e = std::exp(-9 * (t - 2) * (t - 2));
+        f = -t + 1.5 * e;
+        dg = -1 - 27 * (t - 2) * e;
+    });
+    ASSERT_GE(r.trials.size(), 2U);
+    EXPECT_EQ(r.trials[0], 1);
+    EXPECT_EQ(r.trials[1], 2);
+    EXPECT_EQ(r.status, Status::kOk);
+    EXPECT_GT(r.p.t, 1);
+    EXPECT_LT(r.p.t, 2);
+    EXPECT_TRUE(strongWolfe(r));
+}
+
+TEST(LineSearch, DoublesWithinTheBudgetAndTakesTheLowestPoint)
+{
+    const Found r = search(
+        [](double t, double& f, double& dg) {
+            f = -t;
+            dg = -1;
+        },
+        5);
+    EXPECT_EQ(r.trials, (std::vector<double>{1, 2, 4, 8, 16}));
+    EXPECT_EQ(r.used, 5);
+    EXPECT_EQ(r.p.t, 16);
+    EXPECT_EQ(r.status, Status::kOk);
+}
+
+TEST(LineSearch, BudgetAndFailure)
+{
+    // A slope that does not fit f: no acceptable point.
+    const Phi wrong = [](double t, double& f, double& dg) {
+        f = t * t;
+        dg = -1;
+    };
+    Found r = search(wrong, 4);
+    EXPECT_EQ(r.used, 4);
+    EXPECT_EQ(r.p.t, 0);
+    EXPECT_EQ(r.status, Status::kBudget);
+    r = search(wrong, 100);
+    EXPECT_LE(r.used, 30);
+    EXPECT_EQ(r.status, Status::kFailed);
+}
+
+TEST(LineSearch, BacksOffANonFiniteRegion)
+{
+    const Found r = search([](double t, double& f, double& dg) {
+        f = t > 0.5 ? kNaN : (t - 0.3) * (t - 0.3);
+        dg = 2 * (t - 0.3);
+    });
+    EXPECT_EQ(r.status, Status::kOk);
+    ASSERT_GE(r.trials.size(), 2U);
+    EXPECT_EQ(r.trials[0], 1);
+    EXPECT_EQ(r.trials[1], 0.25);
+    EXPECT_TRUE(strongWolfe(r));
+    // Nothing finite but t = 0: every trial is one.
+    Line line([](double t, double& f, double& dg) {
+        f = t == 0 ? 1 : kNaN;
+        dg = t == 0 ? -1 : kNaN;
+    });
+    Point p;
+    double used = 0;
+    EXPECT_EQ(quasidir::line::search(line, line.origin(), 100, p, used), Status::kNonFinite);
+}
+
+TEST(LineSearch, StopsAtTheRoundingFloor)
+{
+    // f and the slope's prediction within 4 eps |f(0)|.
+    Found r = search([](double t, double& f, double& dg) {
+        f = 1 + 2 * kEps * t;
+        dg = -kEps;
+    });
+    EXPECT_EQ(r.used, 1);
+    EXPECT_EQ(r.p.t, 0);
+    EXPECT_EQ(r.status, Status::kNoise);
+    // t = 1 beyond the rounding: the search goes on.
+    r = search([](double t, double& f, double& dg) {
+        f = 1 + 8 * kEps * t;
+        dg = -kEps;
+    });
+    EXPECT_GT(r.used, 1);
+    // Steps that no longer change x.
+    r = search(quadratic(3), 10, [](double t) { return t < 0.5; });
+    EXPECT_EQ(r.used, 0);
+    EXPECT_EQ(r.p.t, 0);
+    EXPECT_EQ(r.status, Status::kStill);
+}
+
+// A scripted line: (f, f') at the steps given, (rest, 0) elsewhere.
+Phi scripted(std::vector<std::array<double, 3>> points, double rest)
+{
+    return [points, rest](double t, double& f, double& dg) {
+        f = rest;
+        dg = 0;
+        for (const auto& p : points) {
+            if (p[0] == t) {
+                f = p[1];
+                dg = p[2];
+            }
+        }
+    };
+}
+
+TEST(LineSearch, BracketsOnAnFThatDoesNotFallBelowTheLastOrTheFirst)
+{
+    // f(2) = f(1): no lower than the last point, so [1, 2] is the bracket
+    // and the next trial lies inside it, not at 4.
+    Found r = search(scripted({{0, 0, -1}, {1, -1, -1}, {2, -1, -0.95}}, -1.1));
+    ASSERT_GE(r.trials.size(), 3U);
+    EXPECT_GT(r.trials[2], 1);
+    EXPECT_LT(r.trials[2], 2);
+    // f(1) = f(0), where the sufficient decrease that the slope asks for
+    // is below the rounding of f: still the bracket [0, 1].
+    r = search(scripted({{0, 1, -1e-15}, {1, 1, -1e-15}}, 0.5));
+    ASSERT_GE(r.trials.size(), 2U);
+    EXPECT_GT(r.trials[1], 0);
+    EXPECT_LT(r.trials[1], 1);
+    // In the bracket [1, 2], a trial that equals f(lo) becomes hi.
+    r = search(scripted({{0, 0, -1}, {1, -1, -1}, {2, 1, 1}}, -1.1));
+    ASSERT_GE(r.trials.size(), 3U);
+    const double t3 = r.trials[2];
+    r = search(scripted({{0, 0, -1}, {1, -1, -1}, {2, 1, 1}, {t3, -1, -0.95}}, -1.1));
+    ASSERT_GE(r.trials.size(), 4U);
+    EXPECT_GT(r.trials[3], 1);
+    EXPECT_LT(r.trials[3], t3) << "the bracket is [1, " << t3 << "]";
+}
+
+TEST(CubicStep, InsideItsSafeguards)
+{
+    // On a quadratic the cubic is exact: its minimiser is t*.
+    const auto c = [](double a, double b, double ts) {
+        return cubicStep(a, (a - ts) * (a - ts), 2 * (a - ts), b, (b - ts) * (b - ts),
+                         2 * (b - ts));
+    };
+    for (double tstar : {0.15, 0.3, 0.5, 0.85}) {
+        EXPECT_NEAR(c(0, 1, tstar), tstar, 1e-14);
+        EXPECT_NEAR(c(1, 0, tstar), tstar, 1e-14);
+    }
+    // Within a tenth of an end: the midpoint.
+    for (double tstar : {0.01, 0.09, 0.91, 0.99}) {
+        EXPECT_EQ(c(0, 1, tstar), 0.5);
+    }
+    EXPECT_EQ(cubicStep(0, 0, -1, 2, HUGE_VAL, 0), 1);
+    EXPECT_EQ(cubicStep(0, 0, -1, 2, -4, -5), 1);  // no real minimiser
+}
+
+}  // namespace

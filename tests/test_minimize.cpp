@@ -1,0 +1,638 @@
+// quasidir::minimize: the runs that lbfgs_minimize's m-code driver made,
+// bit for bit (tests/vectors/minimizer_runs.txt); each way a run ends; the
+// budget; callbacks that stop, fail or throw; memory; the caller's
+// floating-point mode.
+#include <gtest/gtest.h>
+#include <quasidir/minimize.h>
+
+#include <cmath>
+#include <cstdint>
+#include <cstdio>
+#include <fstream>
+#include <functional>
+#include <limits>
+#include <map>
+#include <sstream>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "test_support.h"
+
+#if defined(__SSE2__) || defined(_M_X64)
+#include <xmmintrin.h>
+#define QUASIDIR_TEST_MXCSR 1
+#endif
+
+namespace {
+
+using quasidir::MinimizeOptions;
+using quasidir::MinimizeSummary;
+using quasidir::Progress;
+using quasidir::RunState;
+using quasidir::Termination;
+using quasidir::support::bitsOf;
+
+using Fun = std::function<void(const std::vector<double>& x, double& f, std::vector<double>& g)>;
+
+// An objective from a function of vectors, counting its calls.
+class Counted : public quasidir::Objective {
+public:
+    Counted(int n, Fun fun) : n_(n), fun_(std::move(fun)), x_(n), g_(n) {}
+    bool evaluate(const double* x, double& f, double* g) override
+    {
+        ++calls;
+        x_.assign(x, x + n_);
+        fun_(x_, f, g_);
+        std::copy(g_.begin(), g_.end(), g);
+        return true;
+    }
+    int calls = 0;
+
+private:
+    int n_;
+    Fun fun_;
+    std::vector<double> x_, g_;
+};
+
+// Octave's v^2 and v.^2, which call pow: not always the rounded v*v (on
+// this glibc, pow(-0x1.06a31db5dce84p-1, 2) is one unit below it). The
+// exponent is opaque, so that the compiler cannot make pow(v, 2) a product.
+double sq(double v)
+{
+    static volatile double two = 2;
+    return std::pow(v, two);
+}
+
+// The test problems, with the arithmetic of tests/support/mgh_problems.m
+// and minimizer_runs.m in the same order, so that f and g have the bits of
+// the m-code's.
+void rosenbrock(const std::vector<double>& x, double& f, std::vector<double>& g)
+{
+    f = 0;
+    for (std::size_t i = 0; i + 1 < x.size(); i += 2) {
+        const double a = sq(x[i]);
+        const double t = x[i + 1] - a;
+        const double u = 1 - x[i];
+        const double v = 100 * sq(t);
+        const double w = sq(u);
+        f += v + w;
+        const double p = -400 * t;
+        const double q = p * x[i];
+        const double r = 2 * u;
+        g[i] = q - r;
+        g[i + 1] = 200 * t;
+    }
+}
+
+void wood(const std::vector<double>& x, double& f, std::vector<double>& g)
+{
+    const double a = x[1] - sq(x[0]);
+    const double b = x[3] - sq(x[2]);
+    const double c = x[1] + x[3] - 2;
+    const double e = x[1] - x[3];
+    const double t1 = 100 * sq(a);
+    const double t2 = sq(1 - x[0]);
+    const double t3 = 90 * sq(b);
+    const double t4 = sq(1 - x[2]);
+    const double t5 = 10 * sq(c);
+    const double t6 = 0.1 * sq(e);
+    f = t1 + t2 + t3 + t4 + t5 + t6;
+    const double g0a = -400 * x[0];
+    const double g0b = g0a * a;
+    g[0] = g0b - 2 * (1 - x[0]);
+    const double g1a = 200 * a;
+    const double g1b = 20 * c;
+    g[1] = g1a + g1b + 0.2 * e;
+    const double g2a = -360 * x[2];
+    const double g2b = g2a * b;
+    g[2] = g2b - 2 * (1 - x[2]);
+    const double g3a = 180 * b;
+    g[3] = g3a + g1b - 0.2 * e;
+}
+
+void helical(const std::vector<double>& x, double& f, std::vector<double>& g)
+{
+    const double pi = 3.141592653589793;
+    const double twopi = 2 * pi;
+    const double theta = std::atan2(x[1], x[0]) / twopi;
+    const double r2 = sq(x[0]) + sq(x[1]);
+    const double r = std::sqrt(r2);
+    const double f1 = 10 * (x[2] - 10 * theta);
+    const double f2 = 10 * (r - 1);
+    f = sq(f1) + sq(f2) + sq(x[2]);
+    const double den = twopi * sq(r);
+    const double dt0 = -x[1] / den;
+    const double dt1 = x[0] / den;
+    const double a0 = 2 * f1;
+    const double b0 = -100 * dt0;
+    const double c0 = 2 * f2;
+    const double e0 = c0 * 10;
+    const double h0 = e0 * x[0];
+    g[0] = a0 * b0 + h0 / r;
+    const double b1 = -100 * dt1;
+    const double h1 = e0 * x[1];
+    g[1] = a0 * b1 + h1 / r;
+    const double f20 = 20 * f1;
+    g[2] = f20 + 2 * x[2];
+}
+
+void brown(const std::vector<double>& x, double& f, std::vector<double>& g)
+{
+    const double r0 = x[0] - 1e6;
+    const double r1 = x[1] - 2e-6;
+    const double p = x[0] * x[1];
+    const double r2 = p - 2;
+    f = 0;
+    f += sq(r0);
+    f += sq(r1);
+    f += sq(r2);
+    const double q0 = r2 * x[1];
+    const double q1 = r2 * x[0];
+    g[0] = 2 * (r0 + q0);
+    g[1] = 2 * (r1 + q1);
+}
+
+void logcosh(const std::vector<double>& x, double& f, std::vector<double>& g)
+{
+    const double n = static_cast<double>(x.size());
+    f = 0;
+    for (std::size_t i = 0; i < x.size(); ++i) {
+        const double r = x[i] - static_cast<double>(i + 1) / n;
+        const double a = std::fabs(r);
+        const double e = std::exp(-2 * a);
+        const double l = std::log1p(e);
+        const double t = a + l;
+        f += t - std::log(2.0);
+        g[i] = std::tanh(r);
+    }
+}
+
+void wrongSign(const std::vector<double>& x, double& f, std::vector<double>& g)
+{
+    f = 0;
+    for (std::size_t i = 0; i < x.size(); ++i) {
+        f += sq(x[i]);
+        g[i] = -2 * x[i];
+    }
+}
+
+void stepped(const std::vector<double>& x, double& f, std::vector<double>& g)
+{
+    const double scale = 1048576;  // 2^20
+    const double q = sq(x[0]) + 10 * sq(x[1]);
+    f = std::round(q * scale) / scale;
+    g[0] = 2 * x[0];
+    g[1] = 20 * x[1];
+}
+
+void walled(const std::vector<double>& x, double& f, std::vector<double>& g)
+{
+    const double a = sq(x[0] - 1.4) + sq(x[1] - 1.4);
+    const double b = 4 * x[0];
+    const double c = 4 * x[1];
+    f = a - b - c;
+    g[0] = 2 * (x[0] - 1.4) - 4;
+    g[1] = 2 * (x[1] - 1.4) - 4;
+    if (x[0] > 1.5 || x[1] > 1.5) {
+        f = HUGE_VAL;
+        g[0] = g[1] = std::numeric_limits<double>::quiet_NaN();
+    }
+}
+
+std::vector<double> repeated(std::vector<double> block, int times)
+{
+    std::vector<double> x;
+    for (int k = 0; k < times; ++k) {
+        x.insert(x.end(), block.begin(), block.end());
+    }
+    return x;
+}
+
+// One run of the record: its name and label there, the problem and its
+// options.
+struct Recorded {
+    const char* name;
+    const char* label;
+    Fun fun;
+    std::vector<double> x0;
+    MinimizeOptions options;
+};
+
+MinimizeOptions with(std::function<void(MinimizeOptions&)> set)
+{
+    MinimizeOptions o;
+    set(o);
+    return o;
+}
+
+const MinimizeOptions kDefaults;
+const MinimizeOptions kZero = with(
+    [](MinimizeOptions& o) { o.optimalityTolerance = o.functionTolerance = o.stepTolerance = 0; });
+
+std::vector<Recorded> recordedRuns()
+{
+    const std::vector<double> rosen2 = {-1.2, 1};
+    const std::vector<double> rosen1000 = repeated({-1.2, 1}, 500);
+    std::vector<Recorded> runs = {
+        {"Rosenbrock, n = 2", "defaults", rosenbrock, rosen2, kDefaults},
+        {"Rosenbrock, n = 2", "TolFun 0, TolX 0", rosenbrock, rosen2, kZero},
+        {"Rosenbrock, n = 1000", "defaults", rosenbrock, rosen1000, kDefaults},
+        {"Rosenbrock, n = 1000", "TolFun 0, TolX 0", rosenbrock, rosen1000, kZero},
+        {"Wood", "defaults", wood, {-3, -1, -3, -1}, kDefaults},
+        {"Wood", "TolFun 0, TolX 0", wood, {-3, -1, -3, -1}, kZero},
+        {"Helical valley", "defaults", helical, {-1, 0, 0}, kDefaults},
+        {"Helical valley", "TolFun 0, TolX 0", helical, {-1, 0, 0}, kZero},
+        {"Brown badly scaled", "defaults", brown, {1, 1}, kDefaults},
+        {"Brown badly scaled", "TolFun 0, TolX 0", brown, {1, 1}, kZero},
+        {"Rosenbrock, n = 10000", "defaults", rosenbrock, repeated({-1.2, 1}, 5000), kDefaults},
+        {"Rosenbrock from (-1200, 1000)", "defaults", rosenbrock, {-1200, 1000}, kDefaults},
+        {"Rosenbrock from (-1200, 1000)", "TolFun 0, TolX 0", rosenbrock, {-1200, 1000}, kZero},
+        {"Rosenbrock, n = 100, far start", "defaults", rosenbrock, repeated({-1200, 1000}, 50),
+         kDefaults},
+        {"Rosenbrock, n = 100, far start", "TolFun 0, TolX 0", rosenbrock,
+         repeated({-1200, 1000}, 50), kZero},
+        {"Wood, far start", "defaults", wood, {-30, -10, -30, -10}, kDefaults},
+        {"Wood, far start", "TolFun 0, TolX 0", wood, {-30, -10, -30, -10}, kZero},
+        {"Log-cosh, n = 1000, from 1000", "defaults", logcosh, std::vector<double>(1000, 1000),
+         kDefaults},
+        {"Log-cosh, n = 1000, from 1000", "TolFun 0, TolX 0", logcosh,
+         std::vector<double>(1000, 1000), kZero},
+        {"Helical valley, far start", "defaults", helical, {-10, 10, 10}, kDefaults},
+        {"Helical valley, far start", "TolFun 0, TolX 0", helical, {-10, 10, 10}, kZero},
+        {"Wrong-sign gradient", "defaults", wrongSign, {1, -2, 3}, kDefaults},
+        {"Stepped quadratic", "defaults", stepped, {3, -1}, kDefaults},
+        {"Walled quadratic", "defaults", walled, {1, 1}, kDefaults},
+    };
+    // The options that change a run.
+    struct Variant {
+        const char* label;
+        MinimizeOptions options;
+    };
+    const Variant variants[] = {
+        {"Memory 1", with([](MinimizeOptions& o) { o.memory = 1; })},
+        {"Memory 3", with([](MinimizeOptions& o) { o.memory = 3; })},
+        {"MaxIter 7", with([](MinimizeOptions& o) { o.maxIterations = 7; })},
+        {"MaxFunEvals 13", with([](MinimizeOptions& o) { o.maxFunctionEvaluations = 13; })},
+        {"TolFun 1e-6, TolX 1e-6", with([](MinimizeOptions& o) {
+             o.optimalityTolerance = o.functionTolerance = o.stepTolerance = 1e-6;
+         })},
+        {"ObjectiveLimit 1e-3", with([](MinimizeOptions& o) { o.objectiveLimit = 1e-3; })},
+    };
+    for (const Variant& v : variants) {
+        runs.push_back({"Rosenbrock, n = 2", v.label, rosenbrock, rosen2, v.options});
+        runs.push_back({"Rosenbrock, n = 1000", v.label, rosenbrock, rosen1000, v.options});
+        runs.push_back({"Wood", v.label, wood, {-3, -1, -3, -1}, v.options});
+        runs.push_back({"Helical valley", v.label, helical, {-1, 0, 0}, v.options});
+    }
+    return runs;
+}
+
+// The record's line for a run, without its digests: "flag F, I iterations,
+// C calls | message | f <hex> | x <hex>..." (x only where n <= 10).
+std::map<std::string, std::string> readRecord()
+{
+    std::ifstream in(QUASIDIR_MINIMIZER_RUNS);
+    std::map<std::string, std::string> lines;
+    std::string line;
+    while (std::getline(in, line)) {
+        std::vector<std::string> fields;
+        std::size_t start = 0;
+        for (std::size_t bar; (bar = line.find(" | ", start)) != std::string::npos;
+             start = bar + 3) {
+            fields.push_back(line.substr(start, bar - start));
+        }
+        fields.push_back(line.substr(start));
+        if (fields.size() != 7) {
+            continue;
+        }
+        std::string x = fields[5].rfind("x md5", 0) == 0 ? "" : " | " + fields[5];
+        lines[fields[0] + " | " + fields[1]] =
+            fields[2] + " | " + fields[3] + " | " + fields[4] + x;
+    }
+    return lines;
+}
+
+std::string hex(double v)
+{
+    char text[20];
+    std::snprintf(text, sizeof text, "%016llx", static_cast<unsigned long long>(bitsOf(v)));
+    return text;
+}
+
+std::string describe(const MinimizeSummary& s, const std::vector<double>& x)
+{
+    std::ostringstream out;
+    out << "flag " << s.exitFlag << ", " << s.iterations << " iterations, " << s.funcCount
+        << " calls | " << s.message << " | f " << hex(s.f);
+    if (x.size() <= 10) {
+        out << " | x";
+        for (double v : x) {
+            out << ' ' << hex(v);
+        }
+    }
+    return out.str();
+}
+
+struct Outcome {
+    std::vector<double> x, g;
+    MinimizeSummary summary;
+    int calls = 0;
+};
+
+Outcome runOf(const Fun& fun, std::vector<double> x0, const MinimizeOptions& options,
+              quasidir::Observer* observer = nullptr)
+{
+    Outcome r;
+    const int n = static_cast<int>(x0.size());
+    Counted objective(n, fun);
+    r.x = std::move(x0);
+    r.g.assign(r.x.size(), 0);
+    quasidir::minimize(objective, n, r.x.data(), r.g.data(), options, r.summary, observer);
+    r.calls = objective.calls;
+    return r;
+}
+
+TEST(Minimize, GivesTheRecordedRunsBitForBit)
+{
+#if !(defined(__x86_64__) && defined(__GLIBC__))
+    // The record's f and g call the C library's pow, exp and log1p, whose
+    // bits are glibc's on x86-64.
+    GTEST_SKIP() << "the record holds the bits of glibc's libm on x86-64";
+#endif
+    const auto record = readRecord();
+    ASSERT_FALSE(record.empty()) << "no runs in " << QUASIDIR_MINIMIZER_RUNS;
+    for (const Recorded& run : recordedRuns()) {
+        const std::string key = std::string(run.name) + " | " + run.label;
+        const auto found = record.find(key);
+        ASSERT_NE(found, record.end()) << key << " is not in the record";
+        const Outcome r = runOf(run.fun, run.x0, run.options);
+        EXPECT_EQ(describe(r.summary, r.x), found->second) << key;
+        EXPECT_EQ(r.calls, r.summary.funcCount) << key;
+    }
+}
+
+// Records what the observer sees, and stops where asked.
+class Recorder : public quasidir::Observer {
+public:
+    bool observe(RunState state, const Progress& p) override
+    {
+        states.push_back(state);
+        f.push_back(p.f);
+        x.emplace_back(p.x, p.x + n);
+        calls.push_back(p.funcCount);
+        directions.push_back(p.direction != nullptr);
+        steps.push_back(p.stepLength);
+        return stopAt >= 0 && static_cast<int>(states.size()) - 1 == stopAt;
+    }
+    int n = 0;
+    int stopAt = -1;  // the call (0 is kInit) that returns true
+    std::vector<RunState> states;
+    std::vector<double> f, calls, steps;
+    std::vector<std::vector<double>> x;
+    std::vector<bool> directions;
+};
+
+TEST(Minimize, ObserverSeesInitEachIterationAndDone)
+{
+    Recorder seen;
+    seen.n = 2;
+    const Outcome r = runOf(rosenbrock, {-1.2, 1}, kDefaults, &seen);
+    ASSERT_EQ(seen.states.size(), static_cast<std::size_t>(r.summary.iterations) + 2);
+    EXPECT_EQ(seen.states.front(), RunState::kInit);
+    EXPECT_EQ(seen.states.back(), RunState::kDone);
+    EXPECT_FALSE(seen.directions.front());
+    EXPECT_FALSE(seen.directions.back());
+    for (std::size_t k = 1; k + 1 < seen.states.size(); ++k) {
+        EXPECT_EQ(seen.states[k], RunState::kIter);
+        EXPECT_TRUE(seen.directions[k]);
+        EXPECT_GT(seen.steps[k], 0);
+        EXPECT_LT(seen.f[k], seen.f[k - 1]) << "iteration " << k;
+    }
+    EXPECT_EQ(seen.calls.back(), r.summary.funcCount);
+    EXPECT_EQ(bitsOf(seen.f.back()), bitsOf(r.summary.f));
+}
+
+TEST(Minimize, ObserverStopsTheRunAtInitAndAtAnIteration)
+{
+    for (int stopAt : {0, 1, 5}) {
+        Recorder seen;
+        seen.n = 2;
+        seen.stopAt = stopAt;
+        const Outcome r = runOf(rosenbrock, {-1.2, 1}, kDefaults, &seen);
+        EXPECT_EQ(r.summary.termination, Termination::kStopped) << stopAt;
+        EXPECT_EQ(r.summary.exitFlag, -1);
+        EXPECT_EQ(r.summary.iterations, stopAt);
+        EXPECT_EQ(r.summary.message, "The output function stopped the run.");
+        // The point is the one the observer was shown when it stopped.
+        EXPECT_EQ(bitsOf(r.x[0]), bitsOf(seen.x[stopAt][0]));
+    }
+}
+
+TEST(Minimize, ObjectiveLimitStopsAtAnFEqualToIt)
+{
+    // The limit set to an f that the run reaches exactly: f <= limit holds
+    // there, f < limit would not.
+    Recorder seen;
+    seen.n = 2;
+    runOf(rosenbrock, {-1.2, 1}, kDefaults, &seen);
+    const double limit = seen.f[10];
+    MinimizeOptions o;
+    o.objectiveLimit = limit;
+    const Outcome r = runOf(rosenbrock, {-1.2, 1}, o);
+    EXPECT_EQ(r.summary.exitFlag, -3);
+    EXPECT_EQ(r.summary.iterations, 10);
+    EXPECT_EQ(bitsOf(r.summary.f), bitsOf(limit));
+}
+
+TEST(Minimize, TheBudgetIsAHardLimit)
+{
+    // Runs that end in a line search, at its start, on a wall and after
+    // failed searches: none makes more calls than the budget allows.
+    const std::vector<std::pair<Fun, std::vector<double>>> problems = {
+        {rosenbrock, {-1.2, 1}}, {wrongSign, {1, -2, 3}}, {walled, {1, 1}}, {stepped, {3, -1}}};
+    for (double most = 1; most <= 70; ++most) {
+        MinimizeOptions o;
+        o.maxFunctionEvaluations = most;
+        for (const auto& [fun, x0] : problems) {
+            const Outcome r = runOf(fun, x0, o);
+            EXPECT_LE(r.calls, most);
+            EXPECT_EQ(r.calls, r.summary.funcCount);
+            if (r.summary.exitFlag == 0) {
+                EXPECT_EQ(r.calls, most) << "a run that ends on the budget spends it";
+            }
+        }
+    }
+}
+
+TEST(Minimize, DefaultBudgetIsOneHundredCallsPerVariable)
+{
+    // A slow run, from far with one pair, spends the whole default budget.
+    MinimizeOptions o;
+    o.memory = 1;
+    o = with([](MinimizeOptions& v) {
+        v.memory = 1;
+        v.optimalityTolerance = v.functionTolerance = v.stepTolerance = 0;
+    });
+    for (int n : {2, 4}) {
+        const Outcome r = runOf(rosenbrock, repeated({-1200, 1000}, n / 2), o);
+        EXPECT_EQ(r.summary.exitFlag, 0);
+        EXPECT_EQ(r.summary.funcCount, 100 * n);
+    }
+}
+
+// An objective that throws, or returns false, at its call k.
+class Failing : public quasidir::Objective {
+public:
+    Failing(int k, bool throws) : k_(k), throws_(throws) {}
+    bool evaluate(const double* x, double& f, double* g) override
+    {
+        if (++calls == k_) {
+            if (throws_) {
+                throw std::runtime_error("call " + std::to_string(k_));
+            }
+            return false;
+        }
+        const std::vector<double> v(x, x + 2);
+        std::vector<double> gv(2);
+        rosenbrock(v, f, gv);
+        g[0] = gv[0];
+        g[1] = gv[1];
+        return true;
+    }
+    int calls = 0;
+
+private:
+    int k_;
+    bool throws_;
+};
+
+TEST(Minimize, AnObjectiveThatFailsKeepsTheLastAcceptedPoint)
+{
+    // Where each iteration ended, from a run that does not fail.
+    Recorder seen;
+    seen.n = 2;
+    runOf(rosenbrock, {-1.2, 1}, kDefaults, &seen);
+    for (bool throws : {true, false}) {
+        for (int k : {1, 2, 6, 20}) {
+            Failing objective(k, throws);
+            std::vector<double> x = {-1.2, 1}, g(2, -7);
+            MinimizeSummary s;
+            bool threw = false;
+            try {
+                quasidir::minimize(objective, 2, x.data(), g.data(), kDefaults, s);
+            } catch (const std::runtime_error&) {
+                threw = true;
+            }
+            EXPECT_EQ(threw, throws);
+            EXPECT_EQ(s.funcCount, k) << "every call is counted, the failed one too";
+            EXPECT_EQ(s.termination,
+                      throws ? Termination::kInterrupted : Termination::kObjectiveFailed);
+            if (k == 1) {
+                continue;  // nothing was evaluated
+            }
+            // The last iterate that the good run reached within k - 1 calls.
+            std::size_t last = 0;
+            for (std::size_t j = 0; j + 1 < seen.calls.size(); ++j) {
+                if (seen.calls[j] <= k - 1) {
+                    last = j;
+                }
+            }
+            EXPECT_EQ(s.iterations, static_cast<double>(last)) << k;
+            EXPECT_EQ(bitsOf(x[0]), bitsOf(seen.x[last][0])) << k;
+            EXPECT_EQ(bitsOf(s.f), bitsOf(seen.f[last])) << k;
+            std::vector<double> gx(2);
+            double fx = 0;
+            rosenbrock(x, fx, gx);
+            EXPECT_EQ(bitsOf(g[0]), bitsOf(gx[0])) << "g is the gradient at x";
+        }
+    }
+}
+
+TEST(Minimize, NotFiniteAtX0EndsAtOnce)
+{
+    for (double bad : {HUGE_VAL, std::numeric_limits<double>::quiet_NaN()}) {
+        const Outcome r = runOf(
+            [bad](const std::vector<double>& x, double& f, std::vector<double>& g) {
+                f = x[0];
+                g[0] = bad;
+            },
+            {1}, kDefaults);
+        EXPECT_EQ(r.summary.termination, Termination::kNotFiniteAtX0);
+        EXPECT_EQ(r.summary.funcCount, 1);
+    }
+}
+
+TEST(Minimize, MemoryBeyondTheRunIsNotTaken)
+{
+    // The pairs kept are at most the iterations: memory 2^30 with a few
+    // iterations takes no more than they need, and gives memory 5's bits.
+    MinimizeOptions big;
+    big.memory = 1 << 30;
+    big.maxIterations = 5;
+    MinimizeOptions five;
+    five.memory = 5;
+    five.maxIterations = 5;
+    const Outcome a = runOf(rosenbrock, repeated({-1.2, 1}, 50), big);
+    const Outcome b = runOf(rosenbrock, repeated({-1.2, 1}, 50), five);
+    EXPECT_EQ(a.summary.memory, 5);
+    EXPECT_EQ(bitsOf(a.x), bitsOf(b.x));
+    EXPECT_EQ(a.summary.iterations, 5);
+}
+
+TEST(Minimize, RefusesBadOptionsBeforeCallingTheObjective)
+{
+    const auto set = [](std::function<void(MinimizeOptions&)> f) { return with(std::move(f)); };
+    const MinimizeOptions bad[] = {
+        set([](MinimizeOptions& o) { o.memory = 0; }),
+        set([](MinimizeOptions& o) { o.maxIterations = -1; }),
+        set([](MinimizeOptions& o) { o.maxIterations = 2.5; }),
+        set([](MinimizeOptions& o) { o.maxFunctionEvaluations = 0.5; }),
+        set([](MinimizeOptions& o) { o.optimalityTolerance = -1; }),
+        set([](MinimizeOptions& o) { o.stepTolerance = std::nan(""); }),
+        set([](MinimizeOptions& o) { o.objectiveLimit = std::nan(""); }),
+    };
+    for (const MinimizeOptions& o : bad) {
+        Counted objective(2, rosenbrock);
+        std::vector<double> x = {-1.2, 1}, g(2);
+        MinimizeSummary s;
+        EXPECT_THROW(quasidir::minimize(objective, 2, x.data(), g.data(), o, s),
+                     std::invalid_argument);
+        EXPECT_EQ(objective.calls, 0);
+    }
+    MinimizeOptions inf;
+    inf.maxIterations = inf.maxFunctionEvaluations = HUGE_VAL;
+    inf.maxIterations = 3;
+    EXPECT_EQ(runOf(rosenbrock, {-1.2, 1}, inf).summary.iterations, 3);
+}
+
+#if defined(QUASIDIR_TEST_MXCSR)
+TEST(Minimize, SameBitsWhateverTheCallersMode)
+{
+    // The caller flushes to zero and rounds upwards; the objective works in
+    // round to nearest (it sets it itself), and sees the caller's mode.
+    const unsigned caller = 0x1F80u | 0x8040u | 0x4000u;
+    unsigned seenByObjective = 0;
+    const Fun fun = [&seenByObjective](const std::vector<double>& x, double& f,
+                                       std::vector<double>& g) {
+        seenByObjective = _mm_getcsr() & ~0x3Fu;
+        const unsigned mode = _mm_getcsr();
+        _mm_setcsr(0x1F80u);
+        rosenbrock(x, f, g);
+        _mm_setcsr(mode);
+    };
+    const Outcome plain = runOf(rosenbrock, {-1.2, 1}, kDefaults);
+    const unsigned before = _mm_getcsr();
+    _mm_setcsr(caller);
+    const Outcome r = runOf(fun, {-1.2, 1}, kDefaults);
+    const unsigned after = _mm_getcsr();
+    _mm_setcsr(before);
+    EXPECT_EQ(seenByObjective, caller);
+    EXPECT_EQ(after & ~0x3Fu, caller) << "the caller's mode comes back";
+    EXPECT_EQ(bitsOf(r.x), bitsOf(plain.x));
+    EXPECT_EQ(bitsOf(r.summary.f), bitsOf(plain.summary.f));
+    EXPECT_EQ(r.summary.funcCount, plain.summary.funcCount);
+}
+#endif
+
+}  // namespace
