@@ -184,6 +184,19 @@ TEST(LineSearch, BudgetAndFailure)
     EXPECT_EQ(r.status, Status::kFailed);
 }
 
+TEST(LineSearch, NoPointThatDecreasesFTooLittle)
+{
+    // Every trial lowers f, but by less than c1 t |f'(0)|: not even the
+    // lowest of them is taken.
+    const Found r = search([](double t, double& f, double& dg) {
+        f = -1e-6 * t;
+        dg = t == 0 ? -1 : -1e-6;
+    });
+    EXPECT_EQ(r.status, Status::kFailed);
+    EXPECT_EQ(r.p.t, 0);
+    EXPECT_GT(r.used, 1);
+}
+
 TEST(LineSearch, BacksOffANonFiniteRegion)
 {
     const Found r = search([](double t, double& f, double& dg) {

@@ -8,6 +8,7 @@
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
+#include <deque>
 #include <fstream>
 #include <functional>
 #include <limits>
@@ -200,6 +201,23 @@ void walled(const std::vector<double>& x, double& f, std::vector<double>& g)
     }
 }
 
+// sum of sqrt(1 + r^2), r = x - (1, -2, 0.5), times scale, plus offset.
+Fun softAbs(double offset, double scale)
+{
+    return [offset, scale](const std::vector<double>& x, double& f, std::vector<double>& g) {
+        const double centre[3] = {1, -2, 0.5};
+        double q[3];
+        for (int i = 0; i < 3; ++i) {
+            const double r = x[i] - centre[i];
+            q[i] = std::sqrt(1 + sq(r));
+            const double ratio = r / q[i];
+            g[i] = scale * ratio;
+        }
+        const double sum = q[0] + q[1] + q[2];
+        f = offset + scale * sum;
+    };
+}
+
 std::vector<double> repeated(std::vector<double> block, int times)
 {
     std::vector<double> x;
@@ -229,6 +247,9 @@ MinimizeOptions with(std::function<void(MinimizeOptions&)> set)
 const MinimizeOptions kDefaults;
 const MinimizeOptions kZero = with(
     [](MinimizeOptions& o) { o.optimalityTolerance = o.functionTolerance = o.stepTolerance = 0; });
+
+// Names built at run time, kept for the runs' pointers to them.
+std::deque<std::string> names_, labels_;
 
 std::vector<Recorded> recordedRuns()
 {
@@ -279,6 +300,32 @@ std::vector<Recorded> recordedRuns()
          })},
         {"ObjectiveLimit 1e-3", with([](MinimizeOptions& o) { o.objectiveLimit = 1e-3; })},
     };
+    for (double offset : {0.0, 1e8}) {
+        for (double scale : {1.0, 1e6}) {
+            for (double start : {0.1, 1e4}) {
+                char name[96];
+                std::snprintf(name, sizeof name, "Soft abs, offset %g, scale %g, from %g", offset,
+                              scale, start);
+                for (int m : {3, 10}) {
+                    for (double tol : {0.0, 1e-6, 1e-12}) {
+                        char label[64];
+                        std::snprintf(label, sizeof label, "Memory %d, TolFun %g, TolX %g", m, tol,
+                                      tol);
+                        MinimizeOptions o;
+                        o.memory = m;
+                        o.optimalityTolerance = o.functionTolerance = o.stepTolerance = tol;
+                        names_.emplace_back(name);
+                        labels_.emplace_back(label);
+                        runs.push_back({names_.back().c_str(),
+                                        labels_.back().c_str(),
+                                        softAbs(offset, scale),
+                                        {start, -start, 0.3 * start},
+                                        o});
+                    }
+                }
+            }
+        }
+    }
     for (const Variant& v : variants) {
         runs.push_back({"Rosenbrock, n = 2", v.label, rosenbrock, rosen2, v.options});
         runs.push_back({"Rosenbrock, n = 1000", v.label, rosenbrock, rosen1000, v.options});
@@ -634,5 +681,123 @@ TEST(Minimize, SameBitsWhateverTheCallersMode)
     EXPECT_EQ(r.summary.funcCount, plain.summary.funcCount);
 }
 #endif
+
+TEST(Minimize, TheRetryAlongMinusGUsesItsOwnSlope)
+{
+    // f = 10^4 + (x1^2 + 4 x2^2)/2 from (1, 2). After the first iteration
+    // f is not finite beyond the -g ray through x1, on the side where the
+    // quasi-Newton directions point: their searches back off, and the third
+    // iteration's fails, so the run tries again along -g2/max|g2|. The step
+    // it takes must meet the strong Wolfe conditions for that direction's
+    // own slope, not the failed direction's.
+    const Fun bowl = [](const std::vector<double>& x, double& f, std::vector<double>& g) {
+        f = 1e4 + 0.5 * (x[0] * x[0] + 4 * (x[1] * x[1]));
+        g[0] = x[0];
+        g[1] = 4 * x[1];
+    };
+    MinimizeOptions one;
+    one.maxIterations = 1;
+    const Outcome r1 = runOf(bowl, {1, 2}, one);
+    const std::vector<double> x1 = r1.x, g1 = r1.g;
+    MinimizeOptions two;
+    two.maxIterations = 2;
+    const Outcome free2 = runOf(bowl, {1, 2}, two);
+    // u: normal to -g1, on the quasi-Newton step's side.
+    double u0 = g1[1], u1 = -g1[0];
+    if ((free2.x[0] - x1[0]) * u0 + (free2.x[1] - x1[1]) * u1 < 0) {
+        u0 = -u0;
+        u1 = -u1;
+    }
+    int calls = 0;
+    const int wallFrom = static_cast<int>(r1.summary.funcCount) + 1;
+    const Fun walled = [&](const std::vector<double>& x, double& f, std::vector<double>& g) {
+        bowl(x, f, g);
+        const double side = (x[0] - x1[0]) * u0 + (x[1] - x1[1]) * u1;
+        if (++calls >= wallFrom && side > 1e-13) {
+            f = std::numeric_limits<double>::quiet_NaN();
+        }
+    };
+    Recorder seen;
+    seen.n = 2;
+    MinimizeOptions three;
+    three.maxIterations = 3;
+    runOf(walled, {1, 2}, three, &seen);
+    ASSERT_EQ(seen.x.size(), 5U);
+    // Iteration 3 went along d = -g2/max|g2|.
+    const std::vector<double>& x2 = seen.x[2];
+    const std::vector<double>& x3 = seen.x[3];
+    std::vector<double> g2(2), g3(2);
+    double f2 = 0, f3 = 0;
+    bowl(x2, f2, g2);
+    bowl(x3, f3, g3);
+    const double gamma = 1 / std::max(std::fabs(g2[0]), std::fabs(g2[1]));
+    const double t = seen.steps[3];
+    double slope0 = 0, slope = 0;
+    for (int j = 0; j < 2; ++j) {
+        const double d = -gamma * g2[j];
+        EXPECT_EQ(bitsOf(x3[j]), bitsOf(x2[j] + t * d)) << "x3 lies on the ray along -g2";
+        slope0 += g2[j] * d;
+        slope += g3[j] * d;
+    }
+    EXPECT_LE(f3, f2 + 1e-4 * t * slope0) << "sufficient decrease, t = " << t;
+    EXPECT_LE(std::fabs(slope), 0.9 * std::fabs(slope0)) << "curvature, t = " << t;
+}
+
+TEST(Minimize, APairWithNoCurvatureIsNotKept)
+{
+    // A scripted run from (0, 0). Iteration 1 keeps the pair s = (-1, 0),
+    // y = (-0.5, 0). Along iteration 2's direction (-1, 0) f falls
+    // linearly with an unchanging slope, so the search takes its lowest
+    // point, where y = (0, 0.7) and s'y = 0. That pair must not be kept:
+    // iteration 3's direction is then -H g from the first pair, (-1, -1.4).
+    int calls = 0;
+    const Fun scripted = [&calls](const std::vector<double>& x, double& f, std::vector<double>& g) {
+        ++calls;
+        if (calls == 1) {
+            f = 10;
+            g = {1, 0};
+        } else if (calls == 2) {
+            f = 9;
+            g = {0.5, 0};
+        } else if (calls <= 32) {
+            f = 9 - 0.5 * (-1 - x[0]);
+            g = {0.5, 0.7};
+        } else {
+            f = -1e12;
+            g = {0, 0};
+        }
+    };
+    MinimizeOptions three;
+    three.maxIterations = 3;
+    class Directions : public quasidir::Observer {
+    public:
+        bool observe(RunState state, const Progress& p) override
+        {
+            if (state == RunState::kIter) {
+                d.emplace_back(p.direction, p.direction + 2);
+            }
+            return false;
+        }
+        std::vector<std::vector<double>> d;
+    } seen;
+    runOf(scripted, {0, 0}, three, &seen);
+    ASSERT_EQ(seen.d.size(), 3U);
+    EXPECT_EQ(seen.d[1], (std::vector<double>{-1, 0}));
+    EXPECT_EQ(seen.d[2], (std::vector<double>{-1, -1.4}));
+}
+
+TEST(Minimize, StepsThatNoLongerMoveXEndAtTheFloor)
+{
+    // At x = 1e20 a unit step leaves x where it is: nothing measurable is
+    // left, whatever the gradient says (flag 4, not -2).
+    const Outcome r = runOf(
+        [](const std::vector<double>& x, double& f, std::vector<double>& g) {
+            f = 1 + 1e-10 * (x[0] - 1e20);
+            g[0] = 1e-10;
+        },
+        {1e20}, kDefaults);
+    EXPECT_EQ(r.summary.termination, Termination::kRoundingFloor);
+    EXPECT_EQ(r.summary.funcCount, 1);
+}
 
 }  // namespace

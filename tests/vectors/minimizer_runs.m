@@ -67,6 +67,31 @@ function list = runs ()
     list = add (list, p, opts ("defaults"));
     list = add (list, p, opts ("TolFun 0, TolX 0", "TolFun", 0, "TolX", 0));
   endfor
+  ## A sum of sqrt (1 + r^2): quadratic near its minimum, linear far from
+  ## it, with and without a large constant, from near and far: the floor,
+  ## the restart when the predicted decrease is below the rounding of f,
+  ## and the guard on the predicted decrease before flags 2, 3 and 5.
+  for offset = [0, 1e8]
+    for scale = [1, 1e6]
+      for start = [0.1, 1e4]
+        p = struct ("name", sprintf ("Soft abs, offset %g, scale %g, from %g", offset, scale, start), ...
+                    "fun", @(x) soft_abs (x, offset, scale), "x0", start * [1; -1; 0.3]);
+        for m = [3, 10]
+          for tol = [0, 1e-6, 1e-12]
+            list = add (list, p, opts (sprintf ("Memory %d, TolFun %g, TolX %g", m, tol, tol), ...
+                                       "Memory", m, "TolFun", tol, "TolX", tol));
+          endfor
+        endfor
+      endfor
+    endfor
+  endfor
+endfunction
+
+function [f, g] = soft_abs (x, offset, scale)
+  r = x - [1; -2; 0.5];
+  q = sqrt (1 + r .^ 2);
+  f = offset + scale * (q(1) + q(2) + q(3));
+  g = scale * (r ./ q);
 endfunction
 
 function [f, g] = wrong_sign (x)
