@@ -7,6 +7,7 @@ to the maintainers by the README and the zips' README.txt alike.
 
 Usage: check_docs.py <source dir>
        check_docs.py --example <README.md>   print the README's example block
+       check_docs.py --cxx-output <guarantee.md>   print what the C++ example prints last
 """
 import os
 import re
@@ -14,12 +15,13 @@ import subprocess
 import sys
 
 EXAMPLE_MARK = "<!-- the README test runs this block -->"
+CXX_OUTPUT_MARK = "<!-- the C++ example prints this -->"
 
 
-def example(readme):
+def example(readme, mark=EXAMPLE_MARK, language="matlab"):
     text = open(readme, encoding="utf-8").read()
-    after = text.split(EXAMPLE_MARK, 1)[1]
-    block = re.search(r"```matlab\n(.*?)```", after, re.S)
+    after = text.split(mark, 1)[1]
+    block = re.search(r"```" + language + r"\n(.*?)```", after, re.S)
     return block.group(1)
 
 
@@ -87,5 +89,8 @@ def main(src):
 if __name__ == "__main__":
     if len(sys.argv) == 3 and sys.argv[1] == "--example":
         sys.stdout.write(example(sys.argv[2]))
+        sys.exit(0)
+    if len(sys.argv) == 3 and sys.argv[1] == "--cxx-output":
+        sys.stdout.write(example(sys.argv[2], CXX_OUTPUT_MARK, "text"))
         sys.exit(0)
     sys.exit(main(sys.argv[1]))
