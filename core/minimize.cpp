@@ -15,6 +15,11 @@
 #include "line_search.h"
 #include "two_loop_listed.h"
 
+// Vectors of 128 bits at most, as in two_loop.cpp, which says why.
+#if defined(__GNUC__) && !defined(__clang__) && (defined(__x86_64__) || defined(__i386__))
+#pragma GCC target("prefer-vector-width=128")
+#endif
+
 namespace quasidir {
 namespace {
 
@@ -88,14 +93,45 @@ struct Workspace {
     }
 };
 
+// max |a[j]| and max |b[j]| (b may be null). A maximum is exact in any
+// order, so four lanes each keep the loop off one chain of compares.
+void maxAbs(std::ptrdiff_t n, const double* a, const double* b, double& ma, double& mb)
+{
+    double ra[4] = {0, 0, 0, 0};
+    double rb[4] = {0, 0, 0, 0};
+    std::ptrdiff_t j = 0;
+    for (; j + 4 <= n; j += 4) {
+        for (int k = 0; k < 4; ++k) {
+            const double v = std::fabs(a[j + k]);
+            ra[k] = v > ra[k] ? v : ra[k];
+            if (b != nullptr) {
+                const double w = std::fabs(b[j + k]);
+                rb[k] = w > rb[k] ? w : rb[k];
+            }
+        }
+    }
+    for (; j < n; ++j) {
+        const double v = std::fabs(a[j]);
+        ra[0] = v > ra[0] ? v : ra[0];
+        if (b != nullptr) {
+            const double w = std::fabs(b[j]);
+            rb[0] = w > rb[0] ? w : rb[0];
+        }
+    }
+    const double a01 = ra[0] > ra[1] ? ra[0] : ra[1];
+    const double a23 = ra[2] > ra[3] ? ra[2] : ra[3];
+    const double b01 = rb[0] > rb[1] ? rb[0] : rb[1];
+    const double b23 = rb[2] > rb[3] ? rb[2] : rb[3];
+    ma = a01 > a23 ? a01 : a23;
+    mb = b01 > b23 ? b01 : b23;
+}
+
 double maxAbs(std::ptrdiff_t n, const double* a)
 {
-    double r = 0;
-    for (std::ptrdiff_t j = 0; j < n; ++j) {
-        const double v = std::fabs(a[j]);
-        r = v > r ? v : r;
-    }
-    return r;
+    double ma = 0;
+    double unused = 0;
+    maxAbs(n, a, nullptr, ma, unused);
+    return ma;
 }
 
 bool allFinite(std::ptrdiff_t n, const double* a)
@@ -106,6 +142,37 @@ bool allFinite(std::ptrdiff_t n, const double* a)
         }
     }
     return true;
+}
+
+// The loops below each make one pass where the m-code made several: every
+// inner product still has an accumulator of its own, summed in row order
+// from +0.0 with each product rounded first, so the bits are fixedDot's.
+
+// d = scale * v, and -(g . d): the direction and its predicted decrease.
+double direction(std::ptrdiff_t n, const double* g, const double* v, double scale, double* d)
+{
+    double gd = 0;
+    for (std::ptrdiff_t j = 0; j < n; ++j) {
+        const double dj = scale * v[j];
+        d[j] = dj;
+        const double p = g[j] * dj;
+        gd += p;
+    }
+    return -gd;
+}
+
+// g . d if every g[j] is finite; ok says whether they are.
+double slopeIfFinite(std::ptrdiff_t n, const double* g, const double* d, bool& ok)
+{
+    double gd = 0;
+    bool finite = true;
+    for (std::ptrdiff_t j = 0; j < n; ++j) {
+        const double p = g[j] * d[j];
+        gd += p;
+        finite = finite && std::isfinite(g[j]);
+    }
+    ok = finite;
+    return gd;
 }
 
 // One run's state and its arithmetic. The arithmetic runs in the core's
@@ -227,12 +294,7 @@ double Run::restart()
     k_ = 0;
     const double big = maxAbs(n_, g_);
     gamma_ = 1 / (big > DBL_MIN ? big : DBL_MIN);
-    const double ng = -gamma_;
-    double* const d = w_.d;
-    for (std::ptrdiff_t j = 0; j < n_; ++j) {
-        d[j] = ng * g_[j];
-    }
-    return -fixedDot(n_, g_, d);
+    return direction(n_, g_, g_, -gamma_, w_.d);
 }
 
 // Whether x + t*d differs from x anywhere; leaves x + t*d in w_.xt for the
@@ -246,7 +308,7 @@ bool Run::moves(double t)
         const double step = t * d[j];
         const double to = x_[j] + step;
         xt[j] = to;
-        moved = moved || to != x_[j];
+        moved |= to != x_[j];
     }
     return moved;
 }
@@ -273,8 +335,10 @@ Point Run::at(double t, const Point* const live[4])
         throw Termination::kObjectiveFailed;
     }
     p.f = f;
-    p.ok = std::isfinite(f) && allFinite(n_, buffer);
-    p.dg = p.ok ? fixedDot(n_, buffer, w_.d) : 0;
+    bool finite = false;
+    const double dg = slopeIfFinite(n_, buffer, w_.d, finite);
+    p.ok = std::isfinite(f) && finite;
+    p.dg = p.ok ? dg : 0;
     return p;
 }
 
@@ -298,19 +362,23 @@ void Run::run(fp::Saved& saved)
     }
     restart();
     const double* step = nullptr;  // the last step s, once there is one
+    double bigx = 0;               // max |x| and max |g|, once the last step gave them
+    double bigg = 0;
+    bool sized = false;
     double fold = f_;
     double* const d = w_.d;
     try {
         while (!ended) {
             const double fx = 1 > std::fabs(f_) ? 1 : std::fabs(f_);
-            const double bigx = maxAbs(n_, x_);
+            if (!sized) {
+                maxAbs(n_, x_, g_, bigx, bigg);
+            }
+            sized = false;
             const double xx = 1 > bigx ? 1 : bigx;
-            const double optimality = maxAbs(n_, g_) * xx;
+            const double optimality = bigg * xx;
+            double pred = 0;
             if (k_ == 0) {
-                const double ng = -gamma_;
-                for (std::ptrdiff_t j = 0; j < n_; ++j) {
-                    d[j] = ng * g_[j];
-                }
+                pred = direction(n_, g_, g_, -gamma_, d);
             } else {
                 for (std::size_t i = 0; i < k_; ++i) {
                     const std::size_t slot = (first_ + i) % m_;
@@ -320,12 +388,9 @@ void Run::run(fp::Saved& saved)
                 twoLoopProductListed(static_cast<int>(n_), static_cast<int>(k_), g_, w_.listS,
                                      w_.listY, gamma_, w_.rho, w_.alpha, w_.beta, w_.Q, w_.R,
                                      w_.product);
-                for (std::ptrdiff_t j = 0; j < n_; ++j) {
-                    d[j] = -w_.product[j];
-                }
+                pred = direction(n_, g_, w_.product, -1.0, d);
             }
             bool fresh = k_ == 0;
-            double pred = -fixedDot(n_, g_, d);
             if (!(pred > 0) || (!fresh && pred <= 4 * kEps * std::fabs(f_))) {
                 // Not a descent direction, or one that predicts no decrease
                 // beyond the rounding of f: the pairs may mislead.
@@ -400,19 +465,37 @@ void Run::run(fp::Saved& saved)
             t_ = p.t;
             double* const s = w_.s;
             double* const y = w_.y;
+            double ss = 0;
+            double sy = 0;
+            double yy = 0;
+            bigx = 0;
+            bigg = 0;
             for (std::ptrdiff_t j = 0; j < n_; ++j) {
                 const double sj = t_ * d[j];
+                const double gj = p.g[j];
+                const double yj = gj - g_[j];
                 s[j] = sj;
-                y[j] = p.g[j] - g_[j];
-                x_[j] = x_[j] + sj;
+                y[j] = yj;
+                const double xj = x_[j] + sj;
+                x_[j] = xj;
+                const double a = sj * sj;
+                const double b = sj * yj;
+                const double c = yj * yj;
+                ss += a;
+                sy += b;
+                yy += c;
+                const double ax = std::fabs(xj);
+                const double ag = std::fabs(gj);
+                bigx = ax > bigx ? ax : bigx;
+                bigg = ag > bigg ? ag : bigg;
             }
+            sized = true;
             step = s;
             fold = f_;
             f_ = p.f;
             g_ = p.g;
             iteration_ += 1;
-            stepsize_ = std::sqrt(fixedDot(n_, s, s));
-            const double sy = fixedDot(n_, s, y);
+            stepsize_ = std::sqrt(ss);
             if (sy > 0) {
                 // The pair takes the next free slot of the ring, or the
                 // oldest's; its columns and s, y change places, so nothing
@@ -429,7 +512,7 @@ void Run::run(fp::Saved& saved)
                 w_.y = w_.ringY[slot];
                 w_.ringS[slot] = s;
                 w_.ringY[slot] = y;
-                gamma_ = sy / fixedDot(n_, y, y);
+                gamma_ = sy / yy;
             }
             bool limited = false;
             if (f_ <= options_.objectiveLimit) {
