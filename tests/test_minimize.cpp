@@ -419,6 +419,55 @@ TEST(Minimize, GivesTheRecordedRunsBitForBit)
     }
 }
 
+// The lines that docs/guarantee.md shows for docs/examples/minimize_rosenbrock.cpp.
+std::vector<std::string> exampleLines()
+{
+    std::ifstream in(QUASIDIR_GUARANTEE_DOC);
+    std::vector<std::string> lines;
+    std::string line;
+    bool marked = false;
+    bool inside = false;
+    while (std::getline(in, line)) {
+        if (line == "<!-- the C++ example prints this -->") {
+            marked = true;
+        } else if (marked && !inside && line == "```text") {
+            inside = true;
+        } else if (inside && line == "```") {
+            break;
+        } else if (inside) {
+            lines.push_back(line);
+        }
+    }
+    return lines;
+}
+
+TEST(Minimize, TheExampleRunOnEveryBuild)
+{
+    // The docs' example, whose f uses products only: the same bits on
+    // every machine and build, as in Octave (octave_cxx_example).
+    const Fun rosen = [](const std::vector<double>& x, double& f, std::vector<double>& g) {
+        const double t = x[1] - x[0] * x[0];
+        const double u = 1 - x[0];
+        f = 100 * (t * t) + u * u;
+        g[0] = -400 * t * x[0] - 2 * u;
+        g[1] = 200 * t;
+    };
+    MinimizeOptions o;
+    o.memory = 5;
+    const Outcome r = runOf(rosen, {-1.2, 1}, o);
+    char text[3][512];
+    std::snprintf(text[0], sizeof text[0], "exit flag %d, %.0f iterations, %.0f calls: %s",
+                  r.summary.exitFlag, r.summary.iterations, r.summary.funcCount,
+                  r.summary.message.c_str());
+    std::snprintf(text[1], sizeof text[1], "f = %.17g", r.summary.f);
+    std::snprintf(text[2], sizeof text[2], "x = %.17g %.17g", r.x[0], r.x[1]);
+    const std::vector<std::string> lines = exampleLines();
+    ASSERT_EQ(lines.size(), 3U) << "no example output in " << QUASIDIR_GUARANTEE_DOC;
+    for (int k = 0; k < 3; ++k) {
+        EXPECT_EQ(text[k], lines[k]);
+    }
+}
+
 // Records what the observer sees, and stops where asked.
 class Recorder : public quasidir::Observer {
 public:
