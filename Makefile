@@ -81,6 +81,7 @@ bench: default
 	rm -f build/bench/*.md build/bench/*.txt
 	build/bench/quasidir_bench --benchmark_enable_random_interleaving=true | tee build/bench/cxx_sweep.txt
 	build/bench/quasidir_minimize_bench build/bench/minimize_core.md
+	build/bench/quasidir_endings_bench build/bench/endings.md build/bench/endings_runs.log
 	$(OCTAVE_RUN) "addpath('$(CURDIR)/build/octave', '$(CURDIR)/build/bench-octave', '$(CURDIR)/bench', '$(CURDIR)/tests/support'); \
 	    octave_bench('build/bench')"
 	$(OCTAVE_RUN) "addpath($(BENCH_PATH)); export_problems('$(BENCH_PROBLEMS)')"
