@@ -5,6 +5,11 @@
 
 #include "fp_rules.h"
 
+// Vectors of 128 bits at most, as in two_loop.cpp, which says why.
+#if defined(__GNUC__) && !defined(__clang__) && (defined(__x86_64__) || defined(__i386__))
+#pragma GCC target("prefer-vector-width=128")
+#endif
+
 namespace quasidir::line {
 namespace {
 

@@ -24,6 +24,7 @@ if(MINGW)
                     LIBRARIES quasidir::support PROPERTIES FIXTURES_REQUIRED wine_prefix)
   target_compile_definitions(minimize_tests PRIVATE ${minimizer_runs_define})
   target_include_directories(minimize_tests PRIVATE ${PROJECT_SOURCE_DIR}/core)
+  quasidir_fp_rules(minimize_tests)
   if(QUASIDIR_MEX)
     add_subdirectory(windows)
   endif()
@@ -43,10 +44,13 @@ quasidir_add_test(core_tests SOURCES test_two_loop.cpp test_fp_environment.cpp
 target_compile_definitions(core_tests PRIVATE ${golden_define})
 
 # The minimiser and its line search; the runs that the m-code driver made.
+# The tests' own f and g are built under the core's rules too, so that no
+# FMA changes their bits.
 quasidir_add_test(minimize_tests SOURCES test_minimize.cpp test_line_search.cpp
                   LIBRARIES quasidir::support)
 target_compile_definitions(minimize_tests PRIVATE ${minimizer_runs_define})
 target_include_directories(minimize_tests PRIVATE ${PROJECT_SOURCE_DIR}/core)
+quasidir_fp_rules(minimize_tests)
 
 # On AArch64 the core and its suite again, at -O2 and tuned for Neoverse N1
 # (the build is -O3 for the generic CPU): another schedule, the same bits.

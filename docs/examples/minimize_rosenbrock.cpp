@@ -1,7 +1,9 @@
 // Minimises Rosenbrock's function from (-1.2, 1) with quasidir::minimize
 // and prints how the run ended, f and x to 17 digits. The same f written
 // in Octave with products (t .* t, not t .^ 2, which calls pow) gives the
-// same bits through lbfgs_minimize.
+// same bits through lbfgs_minimize, when this file is built without FMA
+// contraction (-ffp-contract=off): the run's own arithmetic is the core's
+// and never fused, but f's is this file's.
 #include <quasidir/minimize.h>
 
 #include <cstdio>
