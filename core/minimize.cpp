@@ -94,14 +94,15 @@ struct Workspace {
 };
 
 // max |a[j]| and max |b[j]| (b may be null). A maximum is exact in any
-// order, so four lanes each keep the loop off one chain of compares.
+// order, so two lanes each keep the loop off one chain of compares (two:
+// the vectors stay within 128 bits, as two_loop.cpp says).
 void maxAbs(std::ptrdiff_t n, const double* a, const double* b, double& ma, double& mb)
 {
-    double ra[4] = {0, 0, 0, 0};
-    double rb[4] = {0, 0, 0, 0};
+    double ra[2] = {0, 0};
+    double rb[2] = {0, 0};
     std::ptrdiff_t j = 0;
-    for (; j + 4 <= n; j += 4) {
-        for (int k = 0; k < 4; ++k) {
+    for (; j + 2 <= n; j += 2) {
+        for (int k = 0; k < 2; ++k) {
             const double v = std::fabs(a[j + k]);
             ra[k] = v > ra[k] ? v : ra[k];
             if (b != nullptr) {
@@ -118,12 +119,8 @@ void maxAbs(std::ptrdiff_t n, const double* a, const double* b, double& ma, doub
             rb[0] = w > rb[0] ? w : rb[0];
         }
     }
-    const double a01 = ra[0] > ra[1] ? ra[0] : ra[1];
-    const double a23 = ra[2] > ra[3] ? ra[2] : ra[3];
-    const double b01 = rb[0] > rb[1] ? rb[0] : rb[1];
-    const double b23 = rb[2] > rb[3] ? rb[2] : rb[3];
-    ma = a01 > a23 ? a01 : a23;
-    mb = b01 > b23 ? b01 : b23;
+    ma = ra[0] > ra[1] ? ra[0] : ra[1];
+    mb = rb[0] > rb[1] ? rb[0] : rb[1];
 }
 
 double maxAbs(std::ptrdiff_t n, const double* a)
