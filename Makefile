@@ -54,9 +54,10 @@ test: deps
 	$(MAKE) test-variants
 
 # test-<preset>: the preset's build, then its suites; Windows under Wine,
-# in a prefix inside build/windows, AArch64 under qemu-aarch64.
+# in a prefix inside build/windows, AArch64 under qemu-aarch64 (each
+# skipped with a message where its emulator cannot run here).
 $(addprefix test-,$(PRESETS)): test-%: %
-	ctest --preset $*
+	scripts/run-suites $*
 
 # The whole suite again under each compiler and optimisation level, and
 # with the sanitizers.
