@@ -28,9 +28,9 @@ function ok = quasidir_selftest(vectors_file)
 %     an array        every dimension at most 2^18, and at most 2^18
 %                     elements with each empty dimension counted as 1 (the
 %                     product takes memory for every pair, even with no rows)
-%     a product case  at most 2^18 generated values (pairs), and 2^20
-%                     values in v, S, Y and gamma, empty dimensions counted
-%                     as 1; all product cases at most 2^21 values
+%     a product case  at most 2^18 generated values (pairs); all product
+%                     cases at most 2^21 values in v, S, Y and gamma,
+%                     empty dimensions counted as 1
 %     a run           MaxIter, MaxFunEvals and Memory at most 10^4, Memory
 %                     times n at most 2^18; all runs at most 2*10^4
 %                     function evaluations (MaxFunEvals summed)
@@ -295,7 +295,7 @@ end
 function cap = caps()
 % What a golden-vector file may ask for (help quasidir_selftest).
 cap = struct('bytes', 4194304, 'tokens', 262144, 'token_length', 64, 'cases', 1000, ...
-             'dimension', 262144, 'array', 262144, 'generated', 262144, 'case_values', 1048576, ...
+             'dimension', 262144, 'array', 262144, 'generated', 262144, ...
              'file_values', 2097152, 'iterations', 10000, 'stored', 262144, ...
              'file_evaluations', 20000);
 end
@@ -464,13 +464,11 @@ end
 
 function [values, problem] = add_values(values, more, name, cap, spent)
 % The values of a case, with more of them, and why that is too many for
-% the case or, with the cases before it, for the file; or ''.
+% the file, with the cases before it; or ''. A case alone is bounded by
+% its arrays' caps: at most four arrays of 2^18.
 values = values + more;
 problem = '';
-if values > cap.case_values
-    problem = sprintf('case %s holds more than %d values (an empty dimension counted as 1)', ...
-                      name, cap.case_values);
-elseif spent.values + values > cap.file_values
+if spent.values + values > cap.file_values
     problem = sprintf('case %s: the product cases would hold more than %d values', name, ...
                       cap.file_values);
 end
