@@ -19,10 +19,6 @@ std::size_t checkInputs(int nlhs, int nrhs, const mxArray* prhs[])
         mexErrMsgIdAndTxt("fixed_dot:inputCount", "2 inputs are required (a, b); the call has %d.",
                           nrhs);
     }
-    if (nlhs > 1) {
-        mexErrMsgIdAndTxt("fixed_dot:tooManyOutputs",
-                          "fixed_dot gives 1 output (r); the call asks for %d.", nlhs);
-    }
     std::size_t length[2];
     for (int k = 0; k < 2; ++k) {
         if (!mxIsDouble(prhs[k]) || mxIsComplex(prhs[k]) || mxIsSparse(prhs[k])) {
@@ -45,6 +41,11 @@ std::size_t checkInputs(int nlhs, int nrhs, const mxArray* prhs[])
                           "Inputs 1 (a) and 2 (b) must have the same length; they have %lld and "
                           "%lld elements.",
                           static_cast<long long>(length[0]), static_cast<long long>(length[1]));
+    }
+    // Last, so that a bad argument is named whatever the call asks for.
+    if (nlhs > 1) {
+        mexErrMsgIdAndTxt("fixed_dot:tooManyOutputs",
+                          "fixed_dot gives 1 output (r); the call asks for %d.", nlhs);
     }
     return length[0];
 }

@@ -20,10 +20,6 @@ const int* checkInputs(int nlhs, int nrhs, const mxArray* prhs[])
         mexErrMsgIdAndTxt("quasidir:notEnoughInputs",
                           "4 inputs are required (v, S, Y, gamma); the call has %d.", nrhs);
     }
-    if (nlhs > 1) {
-        mexErrMsgIdAndTxt("quasidir:tooManyOutputs",
-                          "quasidir gives 1 output (r); the call asks for %d.", nlhs);
-    }
     for (int k = 0; k < 4; ++k) {
         if (!mxIsDouble(prhs[k]) || mxIsComplex(prhs[k]) || mxIsSparse(prhs[k])) {
             mexErrMsgIdAndTxt("quasidir:notRealDouble",
@@ -53,6 +49,11 @@ const int* checkInputs(int nlhs, int nrhs, const mxArray* prhs[])
     if (n > 0 && mxGetNumberOfElements(prhs[3]) == 0) {
         mexErrMsgIdAndTxt("quasidir:tooFewElements",
                           "Input 4 (gamma) must have at least 1 element when n > 0; it is empty.");
+    }
+    // Last, so that a bad argument is named whatever the call asks for.
+    if (nlhs > 1) {
+        mexErrMsgIdAndTxt("quasidir:tooManyOutputs",
+                          "quasidir gives 1 output (r); the call asks for %d.", nlhs);
     }
     return dims;
 }
