@@ -7,7 +7,8 @@
 #   make release  the three packages and SHA256SUMS in build/release/, each self-tested
 #   make bench    the C++ and the Octave benchmarks; tables to docs/benchmark-results.md
 #   make demo     the L-BFGS example in Octave
-#   make fuzz     fuzz the gateway, then the Octave adapter, for FUZZ_SECONDS each (default 300)
+#   make fuzz     fuzz the gateway, the Octave adapter and the self-test's reader of golden
+#                 files, for FUZZ_SECONDS each (default 300)
 #   make golden   rewrite toolbox/quasidir_golden.txt from its generators
 JOBS ?= $(shell nproc)
 export CMAKE_BUILD_PARALLEL_LEVEL := $(JOBS)
@@ -54,9 +55,10 @@ test: deps
 	$(MAKE) test-variants
 
 # test-<preset>: the preset's build, then its suites; Windows under Wine,
-# in a prefix inside build/windows, AArch64 under qemu-aarch64.
+# in a prefix inside build/windows, AArch64 under qemu-aarch64 (each
+# skipped with a message where its emulator cannot run here).
 $(addprefix test-,$(PRESETS)): test-%: %
-	ctest --preset $*
+	scripts/run-suites $*
 
 # The whole suite again under each compiler and optimisation level, and
 # with the sanitizers.
@@ -129,9 +131,12 @@ release: default windows
 	scripts/release build $(VERSION)
 
 # Longer fuzzing runs than the ones in the test suite: the gateway on the
-# stand-in host, then the Octave adapter with its pool.
+# stand-in host, then the Octave adapter with its pool, then the self-test
+# on mutated golden files sealed with a valid header (FUZZ_SEED picks the
+# mutations; a file that breaks it is left in build/fuzz-selftest/).
+FUZZ_SEED ?= 1
 FUZZ_FLAGS = -max_total_time=$(FUZZ_SECONDS) -rss_limit_mb=4096 -print_final_stats=1
-fuzz:
+fuzz: native
 	cmake --preset asan
 	cmake --build --preset asan --target quasidir_fuzz quasidir_fuzz_adapter
 	mkdir -p build/fuzz-corpus build/fuzz-adapter-corpus
@@ -141,6 +146,9 @@ fuzz:
 	    build/fuzz-corpus build/fuzz-seeds
 	build/variants/asan/tests/quasidir_fuzz_adapter $(FUZZ_FLAGS) \
 	    -artifact_prefix=build/fuzz-adapter- build/fuzz-adapter-corpus build/fuzz-adapter-seeds
+	mkdir -p build/fuzz-selftest
+	cd build/fuzz-selftest && $(CURDIR)/tests/octave/fuzz_selftest.sh $(CURDIR)/$(OCTAVE_RUN) \
+	    $(CURDIR)/build/native/octave $(FUZZ_SEED) Inf $(FUZZ_SECONDS)
 
 clean:
 	rm -rf build

@@ -88,6 +88,7 @@ function(quasidir_matlab_package module platform private_module)
     COMMAND ${PROJECT_SOURCE_DIR}/scripts/make-matlab-package ${PROJECT_SOURCE_DIR}
             $<TARGET_FILE:${module}> ${QUASIDIR_PACKAGE_DIR} ${PROJECT_VERSION} ${platform}
             ${QUASIDIR_CONTENTS_M} ${QUASIDIR_MATLAB_SOURCE_LIST} $<TARGET_FILE:${private_module}>
+            ${QUASIDIR_RELEASE_DATE}
     DEPENDS ${module} ${private_module} ${PROJECT_SOURCE_DIR}/scripts/make-matlab-package ${QUASIDIR_MATLAB_SOURCE_LIST}
             ${PROJECT_SOURCE_DIR}/scripts/copy-sources
             ${QUASIDIR_TOOLBOX_FILES} ${matlab_files} ${shipped} ${QUASIDIR_CONTENTS_M} ${PROJECT_SOURCE_DIR}/LICENSE

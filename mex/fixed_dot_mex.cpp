@@ -13,7 +13,7 @@ const char* const kInputName[2] = {"a", "b"};
 
 // Every argument is checked before a data pointer is taken: a wrong call
 // ends in a MATLAB error, never in a read past an input. Gives the length.
-std::size_t checkInputs(int nrhs, const mxArray* prhs[])
+std::size_t checkInputs(int nlhs, int nrhs, const mxArray* prhs[])
 {
     if (nrhs != 2) {
         mexErrMsgIdAndTxt("fixed_dot:inputCount", "2 inputs are required (a, b); the call has %d.",
@@ -42,14 +42,19 @@ std::size_t checkInputs(int nrhs, const mxArray* prhs[])
                           "%lld elements.",
                           static_cast<long long>(length[0]), static_cast<long long>(length[1]));
     }
+    // Last, so that a bad argument is named whatever the call asks for.
+    if (nlhs > 1) {
+        mexErrMsgIdAndTxt("fixed_dot:tooManyOutputs",
+                          "fixed_dot gives 1 output (r); the call asks for %d.", nlhs);
+    }
     return length[0];
 }
 
 }  // namespace
 
-void quasidirGateway(int /*nlhs*/, mxArray* plhs[], int nrhs, const mxArray* prhs[])
+void quasidirGateway(int nlhs, mxArray* plhs[], int nrhs, const mxArray* prhs[])
 {
-    const std::size_t n = checkInputs(nrhs, prhs);
+    const std::size_t n = checkInputs(nlhs, nrhs, prhs);
     const int one[2] = {1, 1};
     plhs[0] = mxCreateNumericArray_700(2, one, mxDOUBLE_CLASS, mxREAL);
     // No element is read when n is 0, so an empty input's data may be null.

@@ -14,7 +14,7 @@ const char* const kInputName[4] = {"v", "S", "Y", "gamma"};
 // so every argument is checked before any data pointer is taken or any
 // memory is obtained. mexErrMsgIdAndTxt does not return. Gives S's
 // dimension vector, from which the call takes n and m.
-const int* checkInputs(int nrhs, const mxArray* prhs[])
+const int* checkInputs(int nlhs, int nrhs, const mxArray* prhs[])
 {
     if (nrhs < 4) {
         mexErrMsgIdAndTxt("quasidir:notEnoughInputs",
@@ -50,6 +50,11 @@ const int* checkInputs(int nrhs, const mxArray* prhs[])
         mexErrMsgIdAndTxt("quasidir:tooFewElements",
                           "Input 4 (gamma) must have at least 1 element when n > 0; it is empty.");
     }
+    // Last, so that a bad argument is named whatever the call asks for.
+    if (nlhs > 1) {
+        mexErrMsgIdAndTxt("quasidir:tooManyOutputs",
+                          "quasidir gives 1 output (r); the call asks for %d.", nlhs);
+    }
     return dims;
 }
 
@@ -62,7 +67,7 @@ void quasidirGateway(int nlhs, mxArray* plhs[], int nrhs, const mxArray* prhs[])
     if (nrhs == 0 && nlhs == 0) {
         return;
     }
-    const int* dims = checkInputs(nrhs, prhs);
+    const int* dims = checkInputs(nlhs, nrhs, prhs);
 
     // 1. The data of v, S, Y and gamma, used in place.
     const double* v = mxGetPr(prhs[0]);

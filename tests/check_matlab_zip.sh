@@ -54,6 +54,16 @@ if [ "$platform" = win64 ] && [ "$crlf" != "$lines" ]; then
 elif [ "$platform" != win64 ] && [ "$crlf" != 0 ]; then
     fail "README.txt: $crlf lines end in CRLF, expected none"
 fi
+# README.txt names the libraries that the module's own tables need, no more.
+case "$platform" in
+win64) needed=$(objdump -p "$dir/$mexfile" | sed -n 's/^[[:space:]]*DLL Name: //p' | sort) ;;
+glnxa64) needed=$(readelf -d "$dir/$mexfile" | sed -n 's/.*(NEEDED).*Shared library: \[\(.*\)\]/\1/p' | sort) ;;
+esac
+said=$(tr -d '\r' <"$dir/README.txt" | sed -n 's/.*it needs only \(.*\)\.$/\1/p' \
+    | sed 's/, / /g; s/ and / /g' | tr ' ' '\n' | sed '/^$/d' | sort)
+if [ -z "$needed" ] || [ "$said" != "$needed" ]; then
+    fail "README.txt says the module needs '$(echo $said)'; its tables need '$(echo $needed)'"
+fi
 [ "$problems" = 0 ] || exit 1
 
 cd "$work"
@@ -63,7 +73,10 @@ if [ -n "$module" ]; then
 exit (! quasidir_selftest ())"
     rm "$dir/quasidir.mex"
 fi
-TMPDIR=$work/tmp "$octave_run" "addpath ('$dir'); quasidir_build (); \
+# quasidir touched first, as a user who tried it before building would:
+# quasidir_build must leave the new module where the self-test finds it.
+TMPDIR=$work/tmp "$octave_run" "addpath ('$dir'); try, quasidir (1, 1, 1, 1); catch, end; \
+quasidir_build (); \
 assert (which ('quasidir'), '$dir/quasidir.mex'); \
 assert (exist ('$dir/private/fixed_dot.mex', 'file') == 3); exit (! quasidir_selftest ())"
 "$here/octave/check_exports.sh" "$dir/quasidir.mex"

@@ -164,9 +164,13 @@ endif()
 # valgrind knows no AVX-512, so this runs only in builds for the baseline CPU.
 if(QUASIDIR_MEMCHECK)
   find_program(QUASIDIR_VALGRIND valgrind REQUIRED)
+  # Skipped where valgrind cannot run the suite's program at all.
   add_test(NAME gateway_tests_valgrind
-           COMMAND ${QUASIDIR_VALGRIND} --error-exitcode=1 --leak-check=full -q
-                   $<TARGET_FILE:gateway_tests> --gtest_brief=1)
+           COMMAND sh -c "if ! \"$0\" --tool=none -q \"$1\" --gtest_list_tests > /dev/null 2>&1; then \
+echo \"SKIPPED: $0 --tool=none cannot run $1 here\"; exit 77; fi; \
+exec \"$0\" --error-exitcode=1 --leak-check=full -q \"$1\" --gtest_brief=1"
+                   ${QUASIDIR_VALGRIND} $<TARGET_FILE:gateway_tests>)
+  set_tests_properties(gateway_tests_valgrind PROPERTIES SKIP_RETURN_CODE 77)
 endif()
 
 # The fuzzer builds the gateway, core and stand-in from source, so that all

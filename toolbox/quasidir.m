@@ -32,6 +32,7 @@ function varargout = quasidir(varargin)
 %
 %   Errors (error identifiers):
 %     quasidir:notEnoughInputs  fewer than 4 inputs
+%     quasidir:tooManyOutputs   more than 1 output asked for
 %     quasidir:notRealDouble    an input is not a real, full double array
 %     quasidir:tooFewElements   v has fewer than n, S or Y fewer than n*m
 %                               elements, or gamma is empty while n > 0
@@ -43,7 +44,9 @@ function varargout = quasidir(varargin)
 %                               help file was found
 %
 %   Memory: each call takes 2*n*(m+1) + 3*m doubles of scratch from the host
-%   and gives them back. In GNU Octave the module keeps the blocks of its
+%   and gives them back. The 3*m pair coefficients are taken even when n = 0:
+%   a call with S of size 0-by-m costs 24*m bytes and time in m, although
+%   its result is empty (m = 10^8 takes 2.4 GB). In GNU Octave the module keeps the blocks of its
 %   last call, at most 1 GiB, so that the next call of the same size takes
 %   no fresh memory; a smaller call gives the larger blocks back. To give
 %   all of it back, call quasidir with no inputs and no outputs:

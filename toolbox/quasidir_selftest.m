@@ -21,8 +21,21 @@ function ok = quasidir_selftest(vectors_file)
 %   The file is checked before any case runs: it states its number of cases
 %   and a checksum of its contents, and a file that is truncated, altered,
 %   not text, or holds a malformed case is refused in one line, with false.
-%   No case may generate more than 2^18 values or run more than 10^4
-%   iterations.
+%   What a file may ask for is bounded before any of it is done, so that no
+%   file can make the self-test run long or take much memory:
+%     the file        at most 4 MiB, 2^18 tokens and 1000 cases; every
+%                     token at most 64 characters
+%     an array        every dimension at most 2^18, and at most 2^18
+%                     elements with each empty dimension counted as 1 (the
+%                     product takes memory for every pair, even with no rows)
+%     a product case  at most 2^18 generated values (pairs); all product
+%                     cases at most 2^21 values in v, S, Y and gamma,
+%                     empty dimensions counted as 1
+%     a run           MaxIter, MaxFunEvals and Memory at most 10^4, Memory
+%                     times n at most 2^18; all runs at most 2*10^4
+%                     function evaluations (MaxFunEvals summed)
+%   and a self-test that has run for more than 120 seconds stops, in one
+%   line, with false.
 %
 %   The module is quasidir.mexw64 in MATLAB on Windows, quasidir.mexa64 in
 %   MATLAB on Linux and quasidir.mex in GNU Octave (the name that mexext
@@ -53,6 +66,9 @@ if ~ischar(vectors_file) || exist(vectors_file, 'file') ~= 2
           'quasidir_selftest(vectors_file) needs the name of a readable file.');
 end
 ok = false;
+% Wall time, a stop past the work caps of read_cases: a machine may be slow.
+started = tic;
+most_seconds = 120;
 
 [cases, problem] = read_cases(vectors_file);
 if ~isempty(problem)
@@ -80,6 +96,11 @@ groups = {};
 passed = zeros(0, 1);
 counts = zeros(0, 1);
 for k = 1:numel(cases)
+    if toc(started) > most_seconds
+        fprintf(['quasidir self-test: stopped before case %d of %d: it has run for ' ...
+                 'more than %d s\n'], k, numel(cases), most_seconds);
+        return;
+    end
     c = cases{k};
     g = find(strcmp(groups, c.group));
     if isempty(g)
@@ -198,30 +219,37 @@ function [cases, problem] = read_cases(file)
 % (shaped as the file gives them) and out (uint64), a run has problem, n,
 % options, exitflag, funccount, x and fval (uint64). problem is empty, or
 % says in a phrase why the file is refused; nothing in the file can make
-% this raise an error or take long.
+% this raise an error or take long: every cap is checked before the work
+% or the memory that it bounds is spent.
 cases = {};
-most_bytes = 4194304;
+cap = caps();
 fid = fopen(file, 'r');
 if fid < 0
     problem = 'it cannot be opened';
     return;
 end
-bytes = fread(fid, [1, most_bytes + 1], 'uint8=>double');
+bytes = fread(fid, [1, cap.bytes + 1], 'uint8=>double');
 fclose(fid);
-problem = check_bytes(bytes, most_bytes);
+problem = check_bytes(bytes, cap.bytes);
 if ~isempty(problem)
     return;
 end
 breaks = find(bytes == 10, 2);
+% The header's lines are compared whole, or split once they are known to
+% be short.
 first = strtrim(char(bytes(1:breaks(1) - 1)));
-second = regexp(char(bytes(breaks(1) + 1:breaks(2) - 1)), '\S+', 'match');
 if ~strcmp(first, 'quasidir-golden-vectors 2')
     problem = 'its first line is not "quasidir-golden-vectors 2"';
     return;
 end
-if numel(second) ~= 4 || ~strcmp(second{1}, 'cases') || ~is_count(second{2}, 100000) ...
+second = {};
+if breaks(2) - breaks(1) <= 64
+    second = regexp(char(bytes(breaks(1) + 1:breaks(2) - 1)), '\S+', 'match');
+end
+if numel(second) ~= 4 || ~strcmp(second{1}, 'cases') || ~is_count(second{2}, cap.cases) ...
         || ~strcmp(second{3}, 'adler32') || isempty(regexp(second{4}, '^[0-9A-F]{8}$', 'once'))
-    problem = 'its second line is not "cases <count> adler32 <8 hex digits>"';
+    problem = sprintf(['its second line is not "cases <count> adler32 <8 hex digits>", ' ...
+                       'with a count up to %d'], cap.cases);
     return;
 end
 body = bytes(breaks(2) + 1:end);
@@ -231,17 +259,24 @@ if adler32(body) ~= hex2dec(second{4})
                        '(the file is truncated or altered)'], second{4});
     return;
 end
-text = regexprep(char(body), '#[^\n]*', '');
-tokens = regexp(text, '\S+', 'match');
+[tokens, problem] = split_tokens(body, cap);
+if ~isempty(problem)
+    return;
+end
+stated = str2double(second{2});
+% What the cases read so far take: values of the product cases, function
+% evaluations of the runs.
+spent = struct('values', 0, 'evaluations', 0);
 at = 1;
 while at <= numel(tokens) && isempty(problem)
-    if strcmp(tokens{at}, 'case')
-        [c, at, problem] = read_product(tokens, at);
+    if numel(cases) == stated
+        problem = sprintf('it holds more cases than its second line states, %d', stated);
+    elseif strcmp(tokens{at}, 'case')
+        [c, at, problem, spent] = read_product(tokens, at, cap, spent);
     elseif strcmp(tokens{at}, 'run')
-        [c, at, problem] = read_run(tokens, at);
+        [c, at, problem, spent] = read_run(tokens, at, cap, spent);
     else
-        problem = sprintf('token %d, %s, is not the start of a case', at, ...
-                          shown(tokens{at}));
+        problem = sprintf('token %d, %s, is not the start of a case', at, shown(tokens{at}));
     end
     if isempty(problem)
         cases{end + 1} = c; %#ok<AGROW>
@@ -249,12 +284,51 @@ while at <= numel(tokens) && isempty(problem)
 end
 if isempty(problem) && isempty(cases)
     problem = 'it holds no cases';
-elseif isempty(problem) && numel(cases) ~= str2double(second{2})
+elseif isempty(problem) && numel(cases) ~= stated
     problem = sprintf('it holds %d cases; its second line states %s', numel(cases), second{2});
 end
 if ~isempty(problem)
     cases = {};
 end
+end
+
+function cap = caps()
+% What a golden-vector file may ask for (help quasidir_selftest).
+cap = struct('bytes', 4194304, 'tokens', 262144, 'token_length', 64, 'cases', 1000, ...
+             'dimension', 262144, 'array', 262144, 'generated', 262144, ...
+             'file_values', 2097152, 'iterations', 10000, 'stored', 262144, ...
+             'file_evaluations', 20000);
+end
+
+function [tokens, problem] = split_tokens(body, cap)
+% The whitespace-separated tokens of the body, '#' comments left out. The
+% tokens are found with arithmetic on the bytes, and their number and
+% lengths checked, before any regexp or conversion sees one of them.
+tokens = {};
+problem = '';
+n = numel(body);
+line = cumsum(body == 10) + 1;
+hashes = find(body == 35);
+comment = false(1, n);
+if ~isempty(hashes)
+    firsts = hashes([true, diff(line(hashes)) ~= 0]);
+    first_hash = inf(1, line(end));
+    first_hash(line(firsts)) = firsts;
+    comment = (1:n) >= first_hash(line);
+end
+keep = ~(body == 32 | body == 9 | body == 10 | comment);
+starts = find(keep & ~[false, keep(1:end - 1)]);
+lengths = find(keep & ~[keep(2:end), false]) - starts + 1;
+if numel(starts) > cap.tokens
+    problem = sprintf('it holds more than %d tokens', cap.tokens);
+    return;
+end
+long = find(lengths > cap.token_length, 1);
+if ~isempty(long)
+    problem = sprintf('token %d is longer than %d characters', long, cap.token_length);
+    return;
+end
+tokens = mat2cell(char(body(keep)), 1, lengths);
 end
 
 function problem = check_bytes(bytes, most_bytes)
@@ -282,13 +356,15 @@ b = mod(n + sum((n:-1:1) .* bytes), 65521);
 sum_bits = b * 65536 + a;
 end
 
-function [c, at, problem] = read_product(tokens, at)
-% "case <name> <group>", its keys, "end": a product case.
+function [c, at, problem, spent] = read_product(tokens, at, cap, spent)
+% "case <name> <group>", its keys, "end": a product case. spent.values
+% grows by the values that the case holds, each empty dimension counted as
+% 1, since the product takes its pair coefficients even with no rows.
 c = struct('kind', 'case', 'name', '', 'group', '', 'v', [], 'S', [], 'Y', [], ...
            'gamma', [], 'out', []);
 [c, at, problem] = read_names(c, tokens, at);
 seen = {};
-most_values = 262144;
+values = 0;
 while isempty(problem)
     if at > numel(tokens)
         problem = sprintf('case %s has no end (the file is cut short)', c.name);
@@ -313,9 +389,17 @@ while isempty(problem)
         end
         n = str2double(tokens{at + 2});
         m = str2double(tokens{at + 3});
-        if n * (1 + 2 * m) > most_values
+        problem = array_problem(c.name, 'pairs', [n m], cap);
+        if ~isempty(problem)
+            break;
+        end
+        if n * (1 + 2 * m) > cap.generated
             problem = sprintf('case %s: pairs %d by %d would generate more than %d values', ...
-                              c.name, n, m, most_values);
+                              c.name, n, m, cap.generated);
+            break;
+        end
+        [values, problem] = add_values(values, max(n, 1) * (1 + 2 * max(m, 1)), c.name, cap, spent);
+        if ~isempty(problem)
             break;
         end
         [c.v, c.S, c.Y] = generated_pairs(str2double(tokens{at + 1}), n, m);
@@ -323,15 +407,24 @@ while isempty(problem)
     elseif strcmp(key, 'out')
         [c.out, at, problem] = counted_hex(tokens, at, c.name, key);
     elseif any(strcmp(key, {'v', 'S', 'Y', 'gamma'}))
+        % Tokens are at most 64 characters, so this pattern has little to try.
         if at + 1 > numel(tokens) || isempty(regexp(tokens{at + 1}, '^[0-9]{1,9}(x[0-9]{1,9})+$', 'once'))
             problem = sprintf('case %s: %s needs dimensions such as 3x1', c.name, key);
             break;
         end
         dims = str2double(regexp(tokens{at + 1}, 'x', 'split'));
+        problem = array_problem(c.name, key, dims, cap);
+        if ~isempty(problem)
+            break;
+        end
         count = prod(dims);
         if count > numel(tokens) - at - 1
             problem = sprintf('case %s: %s has %s elements, more than the file holds', ...
                               c.name, key, tokens{at + 1});
+            break;
+        end
+        [values, problem] = add_values(values, prod(max(dims, 1)), c.name, cap, spent);
+        if ~isempty(problem)
             break;
         end
         [bits, problem] = hex_values(tokens(at + 2:at + 1 + count), c.name);
@@ -352,6 +445,33 @@ if isempty(problem)
                           numel(c.out), size(c.S, 1));
     end
 end
+spent.values = spent.values + values;
+end
+
+function problem = array_problem(name, key, dims, cap)
+% Why an array of these dimensions is too large for the self-test, or ''.
+% Each dimension is bounded, not only their product: an empty array of
+% many columns still costs the product a coefficient per column.
+problem = '';
+if any(dims > cap.dimension)
+    problem = sprintf('case %s: %s has a dimension of %d, more than %d', name, key, ...
+                      max(dims), cap.dimension);
+elseif prod(max(dims, 1)) > cap.array
+    problem = sprintf(['case %s: %s spans more than %d elements (an empty dimension ' ...
+                       'counted as 1)'], name, key, cap.array);
+end
+end
+
+function [values, problem] = add_values(values, more, name, cap, spent)
+% The values of a case, with more of them, and why that is too many for
+% the file, with the cases before it; or ''. A case alone is bounded by
+% its arrays' caps: at most four arrays of 2^18.
+values = values + more;
+problem = '';
+if spent.values + values > cap.file_values
+    problem = sprintf('case %s: the product cases would hold more than %d values', name, ...
+                      cap.file_values);
+end
 end
 
 function [values, at, problem] = counted_hex(tokens, at, name, key)
@@ -367,8 +487,10 @@ count = str2double(tokens{at + 1});
 at = at + 2 + count;
 end
 
-function [c, at, problem] = read_run(tokens, at)
+function [c, at, problem, spent] = read_run(tokens, at, cap, spent)
 % "run <name> <group>", its keys, "end": a whole run of lbfgs_minimize.
+% spent.evaluations grows by its MaxFunEvals: every iteration evaluates
+% the function at least once, so this bounds the run's work.
 c = struct('kind', 'run', 'name', '', 'group', '', 'problem', '', 'n', 0, ...
            'options', struct('Display', 'off'), 'exitflag', [], 'funccount', [], ...
            'x', [], 'fval', []);
@@ -411,7 +533,7 @@ while isempty(problem)
         value = typecast(bits, 'double');
         if isempty(problem) && (~isfinite(value) || value < 0 || (any(strcmp(key, ...
                 {'Memory', 'MaxIter', 'MaxFunEvals'})) && ~(value == round(value) && value >= 1 ...
-                && value <= 10000)))
+                && value <= cap.iterations)))
             problem = sprintf('case %s: option %s is out of range', c.name, key);
         end
         c.options.(key) = value;
@@ -439,7 +561,16 @@ if isempty(problem)
                           c.name, 'exitflag, funccount, x and fval');
     elseif numel(c.x) ~= c.n
         problem = sprintf('case %s pins %d elements of x for n = %d', c.name, numel(c.x), c.n);
+    elseif isfield(c.options, 'Memory') && c.options.Memory * c.n > cap.stored
+        problem = sprintf('case %s: Memory %d for n = %d would store more than %d values', ...
+                          c.name, c.options.Memory, c.n, cap.stored);
+    elseif spent.evaluations + c.options.MaxFunEvals > cap.file_evaluations
+        problem = sprintf('case %s: the runs would take more than %d evaluations (MaxFunEvals)', ...
+                          c.name, cap.file_evaluations);
     end
+end
+if isempty(problem)
+    spent.evaluations = spent.evaluations + c.options.MaxFunEvals;
 end
 end
 
@@ -469,15 +600,18 @@ end
 
 function [bits, problem] = hex_values(hex, name)
 % 16 hex digits per cell, as a uint64 column, exactly: two 32-bit halves.
+% The lengths are checked first, so char() pads nothing.
 problem = '';
 bits = uint64(zeros(numel(hex), 1));
 if isempty(hex)
     return;
 end
-digits = char(hex);
-if size(digits, 2) ~= 16 || any(cellfun('length', hex) ~= 16) ...
-        || ~all(ismember(digits(:), '0123456789ABCDEF'))
-    bad = find(cellfun('isempty', regexp(hex, '^[0-9A-F]{16}$', 'once')), 1);
+bad = find(cellfun('length', hex) ~= 16, 1);
+if isempty(bad)
+    digits = char(hex);
+    bad = find(~all(ismember(digits, '0123456789ABCDEF'), 2), 1);
+end
+if ~isempty(bad)
     problem = sprintf('case %s: %s is not 16 hex digits', name, shown(hex{bad}));
     return;
 end
@@ -489,14 +623,30 @@ end
 function [v, S, Y] = generated_pairs(seed, n, m)
 % The portable stream of the file's header: x <- mod(48271 x, 2^31 - 1),
 % two draws per value, v, then S, then the noise N, and Y = 2 S + N/2.
-values = zeros(n + 2 * n * m, 1);
-x = seed;
-for k = 1:numel(values)
-    x = mod(48271 * x, 2147483647);
-    a = x;
-    x = mod(48271 * x, 2147483647);
-    values(k) = 2 * ((mod(a, 2^26) * 2^27 + mod(x, 2^27)) * 2^-53) - 1;
+% The draws go a block at a time: x_{k+j} = mod(48271^j x_k, 2^31 - 1),
+% with 48271^j split at 2^16 so that every product is below 2^48, exact.
+p = 2147483647;
+count = 2 * (n + 2 * n * m);
+block = min(count, 4096);
+powers = zeros(block, 1);
+x = 1;
+for j = 1:block
+    x = mod(48271 * x, p);
+    powers(j) = x;
 end
+high = floor(powers / 65536);
+low = powers - 65536 * high;
+draws = zeros(count, 1);
+x = seed;
+at = 0;
+while at < count
+    take = min(block, count - at);
+    y = mod(mod(high(1:take) * x, p) * 65536 + low(1:take) * x, p);
+    draws(at + 1:at + take) = y;
+    x = y(take);
+    at = at + take;
+end
+values = 2 * ((mod(draws(1:2:end), 2^26) * 2^27 + mod(draws(2:2:end), 2^27)) * 2^-53) - 1;
 v = values(1:n);
 S = reshape(values(n + 1:n + n * m), n, m);
 Y = 2 * S + 0.5 * reshape(values(n + n * m + 1:end), n, m);

@@ -72,6 +72,10 @@ else
     mex('-compatibleArrayDims', '-outdir', fullfile(here, 'private'), '-output', 'fixed_dot', ...
         flags, ['-I' src], fixed_dot_sources{:}, matlab_entry);
 end
+% A quasidir called before the build left the help file in the path
+% cache; without a rehash the self-test that follows would still find it.
+clear('quasidir', 'fixed_dot');
+rehash();
 fprintf('quasidir_build: built %s and %s\n', fullfile(here, ['quasidir.' mexext]), ...
         fullfile(here, 'private', ['fixed_dot.' mexext]));
 end

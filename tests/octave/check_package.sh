@@ -2,7 +2,9 @@
 # Installs the Octave package with pkg install -local into a prefix inside
 # the current (build) folder, with the local and the global package lists
 # both pointed there, and runs check_package.m against the installed copy,
-# then looks at the exports of the module that pkg install built.
+# then looks at the exports of the module that pkg install built. TMPDIR,
+# where pkg install unpacks and builds, holds a space, as it may on a
+# user's machine.
 # Afterwards the user's real global package list must be byte-identical.
 # Usage: check_package.sh <octave-run> <package.tar.gz> <version> [<module with reordered sums>]
 set -euo pipefail
@@ -13,7 +15,8 @@ reordered=${4:+$(readlink -f "$4")}
 here=$(cd "$(dirname "$0")" && pwd)
 work=$PWD/octave_package_check
 rm -rf "$work"
-mkdir -p "$work/home" "$work/tmp"
+tmp="$work/tmp with space"
+mkdir -p "$work/home" "$tmp"
 
 global=$("$octave_run" "printf ('%s', pkg ('global_list'))")
 fingerprint() { if [ -e "$1" ]; then sha256sum <"$1"; else echo absent; fi; }
@@ -23,7 +26,7 @@ cd "$work"
 lists="pkg prefix '$work/share' '$work/lib';
   pkg local_list '$work/local_packages';
   pkg global_list '$work/global_packages';"
-HOME=$work/home TMPDIR=$work/tmp "$octave_run" "
+HOME=$work/home TMPDIR=$tmp "$octave_run" "
   $lists
   pkg install -local '$tarball';
   addpath ('$here');
@@ -44,7 +47,7 @@ fi
 for m in $modules; do
     "$here/check_exports.sh" "$m"
 done
-HOME=$work/home TMPDIR=$work/tmp "$octave_run" "$lists pkg uninstall -local quasidir;"
+HOME=$work/home TMPDIR=$tmp "$octave_run" "$lists pkg uninstall -local quasidir;"
 
 after=$(fingerprint "$global")
 if [ "$before" != "$after" ]; then

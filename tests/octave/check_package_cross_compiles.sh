@@ -21,8 +21,9 @@ tarball=$("$src/scripts/make-octave-package" "$src" "$work" "$version" "$date" "
 tar -C "$work" -xzf "$tarball"
 pkgsrc=$work/quasidir-$version/src
 
-# The Makefile's mkoctfile call, compiling only: --strip and -o <module>
-# dropped, -c added; every other call (-p queries) passes through.
+# The Makefile's mkoctfile calls, compiling only: on a source, --strip and
+# -o dropped, -c added; the link of the objects, which needs the target's
+# Octave, skipped; every other call (-p queries) passes through.
 wrapper=$work/mkoctfile-compile-only
 cat >"$wrapper" <<EOF
 #!/usr/bin/env bash
@@ -36,7 +37,8 @@ while [ \$# -gt 0 ]; do
     shift
 done
 case " \${args[*]} " in
-*" --mex "*) exec "$mkoctfile" -c "\${args[@]}" ;;
+*" --mex "*.cpp" "*) exec "$mkoctfile" -c "\${args[@]}" ;;
+*" --mex "*) exit 0 ;;
 *) exec "$mkoctfile" "\${args[@]}" ;;
 esac
 EOF

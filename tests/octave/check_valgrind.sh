@@ -14,6 +14,17 @@ octave_run=$2
 module_dir=$3
 probe_dir=$4
 log=$PWD/octave_valgrind.log
+# valgrind must first be able to run Octave at all: where it cannot (an
+# instruction it does not know in a library that Octave loads, say), the
+# suite has nothing to say about the module and is skipped.
+probe=$PWD/octave_valgrind_probe.log
+if ! $valgrind --tool=none -q "$(command -v octave-cli)" --no-gui --norc --no-history \
+        --no-window-system --eval 'disp ("octave ran to the end")' >"$probe" 2>&1 \
+        || ! grep -q "octave ran to the end" "$probe"; then
+    echo "SKIPPED: $valgrind --tool=none cannot run octave-cli to the end here:"
+    tail -n 5 "$probe"
+    exit 77
+fi
 OCTAVE="$valgrind --tool=memcheck --error-limit=no --leak-check=full --show-leak-kinds=all \
     --keep-debuginfo=yes \
     --log-file=$log $(command -v octave-cli)" \

@@ -59,6 +59,21 @@ endfunction
 %!   assert (strcmp (num2hex (f{1} (a, b)), num2hex (want)), f{2});
 %! endfor
 
+%!test  # two outputs asked of the module: refused with its identifier
+%! here = cd (fullfile (fileparts (which ("lbfgs_minimize")), "private"));
+%! id = "";
+%! unwind_protect
+%!   assert (exist ("fixed_dot"), 3);
+%!   try
+%!     [r, s] = fixed_dot (ones (3, 1), ones (3, 1));
+%!   catch err
+%!     id = err.identifier;
+%!   end_try_catch
+%! unwind_protect_cleanup
+%!   cd (here);
+%! end_unwind_protect
+%! assert (id, "fixed_dot:tooManyOutputs");
+
 %!test  # bad calls of the module: each refused with its identifier
 %! cases = {
 %!   {},                                     "fixed_dot:inputCount"

@@ -151,6 +151,8 @@ endfunction
 %!error id=quasidir:notEnoughInputs [x, y] = quasidir ()
 %!error id=quasidir:notEnoughInputs quasidir (1)
 %!error id=quasidir:notEnoughInputs quasidir (1, 1, 1)
+%!error id=quasidir:tooManyOutputs [x, y] = quasidir ([1; 2], [1; 0], [2; 1], 0.5)
+%!error id=quasidir:tooManyOutputs [x, y, z] = quasidir (1, 1, 1, 1)
 %!error id=quasidir:notRealDouble quasidir (single (1), 1, 1, 1)
 %!error id=quasidir:notRealDouble quasidir (1, int32 (1), 1, 1)
 %!error id=quasidir:notRealDouble quasidir (1, 1, true, 1)
