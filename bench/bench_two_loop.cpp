@@ -25,6 +25,7 @@
 #include <utility>
 #include <vector>
 
+#include "chain_floor.h"
 #include "literal_two_loop.h"
 #include "problems.h"
 
@@ -77,33 +78,17 @@ void LatencyFloor(benchmark::State& state)
     }
 }
 
-// 2m sums of n dependent additions from +0.0; each sum's first term waits
-// for the previous coefficient through a multiply (by rho), an update
-// (x - y*a) and a product, as Q_i waits for alpha[i]. Like the product's
-// calls, each call's chain waits for the previous call's.
+// The chain floor (chain_floor.h). Like the product's calls, each call's
+// chain waits for the previous call's.
 void ChainFloor(benchmark::State& state)
 {
-    const long long n = state.range(0);
-    const long long passes = 2 * state.range(1);
     double step = 1e-300;
     double rho = 0.5;
     benchmark::DoNotOptimize(step);
     benchmark::DoNotOptimize(rho);
     double coefficient = 0.0;
     for (auto _ : state) {
-        for (long long i = 0; i < passes; ++i) {
-            double sum = 0.0;
-            if (n > 0) {
-                const double scaled = step * coefficient;
-                const double q = step - scaled;
-                const double t = q * step;
-                sum += t;
-            }
-            for (long long j = 1; j < n; ++j) {
-                sum += step;
-            }
-            coefficient = sum * rho;
-        }
+        coefficient = chainFloor(state.range(0), state.range(1), step, rho, coefficient);
         benchmark::DoNotOptimize(coefficient);
     }
 }

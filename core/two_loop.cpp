@@ -24,30 +24,45 @@
 
 #if defined(__clang__)
 #define QUASIDIR_SCALAR_LOOP _Pragma("clang loop vectorize(disable)")
+#define QUASIDIR_UNROLLED_BLOCK _Pragma("clang loop vectorize(disable) unroll(full)")
+#elif defined(__GNUC__)
+#define QUASIDIR_SCALAR_LOOP
+#define QUASIDIR_UNROLLED_BLOCK _Pragma("GCC unroll 8")
 #else
 #define QUASIDIR_SCALAR_LOOP
+#define QUASIDIR_UNROLLED_BLOCK
 #endif
 
 namespace quasidir {
 namespace {
 
-// Software prefetch, one line per stream every 8 rows, 512 bytes ahead:
-// the add chain slows retirement so much that the hardware prefetcher alone
-// cannot hide memory latency. The address stays inside the column.
-constexpr std::ptrdiff_t kAhead = 64;
+// No software prefetch: every pass reads its columns front to back, which
+// the hardware prefetcher follows. One prefetch per column and block, 512
+// bytes ahead, made both compilers' builds slower at n = 10^4 and 10^5
+// (bench/bench_placement.cpp, the sweep), so there is none, and
+// core_disassembly (tests/suites.cmake) finds none in the built core.
 
-inline void ahead(const double* column, std::ptrdiff_t j, std::ptrdiff_t N)
-{
-#if defined(__GNUC__) || defined(__clang__)
-    if ((j & 7) == 0) {
-        __builtin_prefetch(column + (j + kAhead < N ? j + kAhead : N - 1));
-    }
-#else
-    (void)column;
-    (void)j;
-    (void)N;
-#endif
-}
+constexpr std::ptrdiff_t kBlock = 8;
+
+// QUASIDIR_EACH_ROW(j, N, body) runs body for j = 0, 1, ..., N-1 in this
+// order: the whole blocks of kBlock rows first, each block unrolled, then
+// the rows left over. A macro, not a function of a lambda: GCC keeps the
+// lambda's sums in memory across an unrolled block.
+#define QUASIDIR_EACH_ROW(j, N, ...)                                        \
+    do {                                                                    \
+        std::ptrdiff_t j##Block = 0;                                        \
+        QUASIDIR_SCALAR_LOOP                                                \
+        for (; j##Block + kBlock <= (N); j##Block += kBlock) {              \
+            QUASIDIR_UNROLLED_BLOCK                                         \
+            for (std::ptrdiff_t j = j##Block; j < j##Block + kBlock; ++j) { \
+                __VA_ARGS__                                                 \
+            }                                                               \
+        }                                                                   \
+        QUASIDIR_SCALAR_LOOP                                                \
+        for (std::ptrdiff_t j = j##Block; j < (N); ++j) {                   \
+            __VA_ARGS__                                                     \
+        }                                                                   \
+    } while (false)
 
 // Up to this many rows the divides dominate the chain between pairs.
 constexpr int kTinyRows = 16;
@@ -90,14 +105,13 @@ QUASIDIR_NOINLINE void product(int n, int m, const double* v, const Pairs pairs,
     const std::ptrdiff_t N = n;
 
     if (m == 0) {
-        QUASIDIR_SCALAR_LOOP
-        for (std::ptrdiff_t j = 0; j < N; ++j) {
+        QUASIDIR_EACH_ROW(j, N, {
             const double q = v[j];
             Q[j] = q;
             const double r = q * gamma;
             R[j] = r;
             out[j] = r;
-        }
+        });
         return;
     }
 
@@ -116,10 +130,7 @@ QUASIDIR_NOINLINE void product(int n, int m, const double* v, const Pairs pairs,
         double ys = 0.0;
         double ys2 = 0.0;
         double qs = 0.0;
-        for (std::ptrdiff_t j = 0; j < N; ++j) {
-            ahead(v, j, N);
-            ahead(Sk, j, N);
-            ahead(Yk, j, N);
+        QUASIDIR_EACH_ROW(j, N, {
             const double q = v[j];
             Qm[j] = q;
             const double t = q * Sk[j];
@@ -130,7 +141,7 @@ QUASIDIR_NOINLINE void product(int n, int m, const double* v, const Pairs pairs,
                 const double p2 = Yk2[j] * Sk2[j];
                 ys2 += p2;
             }
-        }
+        });
         if (kSkewed) {
             rho[k2] = 1.0 / ys2;
         }
@@ -155,11 +166,7 @@ QUASIDIR_NOINLINE void product(int n, int m, const double* v, const Pairs pairs,
         const double* Yr = pairs.y(ir);
         double ys = 0.0;
         double qs = 0.0;
-        for (std::ptrdiff_t j = 0; j < N; ++j) {
-            ahead(Yi, j, N);
-            ahead(Qn, j, N);
-            ahead(Sp, j, N);
-            ahead(Yr, j, N);
+        QUASIDIR_EACH_ROW(j, N, {
             const double u = Yi[j] * a;
             const double q = Qn[j] - u;
             Qi[j] = q;
@@ -167,7 +174,7 @@ QUASIDIR_NOINLINE void product(int n, int m, const double* v, const Pairs pairs,
             qs += t;
             const double p = Yr[j] * Sr[j];
             ys += p;
-        }
+        });
         if (!kSkewed) {
             rho[i - 1] = 1.0 / ys;
         } else if (i >= 2) {
@@ -184,9 +191,7 @@ QUASIDIR_NOINLINE void product(int n, int m, const double* v, const Pairs pairs,
         const double* Q1 = Q + N;
         const double* Y0 = pairs.y(0);
         double ry = 0.0;
-        for (std::ptrdiff_t j = 0; j < N; ++j) {
-            ahead(Y0, j, N);
-            ahead(Q1, j, N);
+        QUASIDIR_EACH_ROW(j, N, {
             const double u = Y0[j] * a;
             const double q = Q1[j] - u;
             Q[j] = q;
@@ -194,7 +199,7 @@ QUASIDIR_NOINLINE void product(int n, int m, const double* v, const Pairs pairs,
             R[j] = r;
             const double t = r * Y0[j];
             ry += t;
-        }
+        });
         b = ry * rho[0];
         beta[0] = b;
     }
@@ -208,16 +213,13 @@ QUASIDIR_NOINLINE void product(int n, int m, const double* v, const Pairs pairs,
         double* Rn = R + (i + 1) * N;
         const double* Yn = pairs.y(i + 1);
         double ry = 0.0;
-        for (std::ptrdiff_t j = 0; j < N; ++j) {
-            ahead(Si, j, N);
-            ahead(Ri, j, N);
-            ahead(Yn, j, N);
+        QUASIDIR_EACH_ROW(j, N, {
             const double w = d * Si[j];
             const double r = w + Ri[j];
             Rn[j] = r;
             const double t = r * Yn[j];
             ry += t;
-        }
+        });
         b = ry * rho[i + 1];
         beta[i + 1] = b;
     }
@@ -229,14 +231,12 @@ QUASIDIR_NOINLINE void product(int n, int m, const double* v, const Pairs pairs,
         const double* Sk = pairs.s(k);
         const double* Rk = R + k * N;
         double* Rm = R + (k + 1) * N;
-        for (std::ptrdiff_t j = 0; j < N; ++j) {
-            ahead(Sk, j, N);
-            ahead(Rk, j, N);
+        QUASIDIR_EACH_ROW(j, N, {
             const double w = d * Sk[j];
             const double r = w + Rk[j];
             Rm[j] = r;
             out[j] = r;
-        }
+        });
     }
 }
 
