@@ -65,7 +65,8 @@ $(addprefix test-,$(PRESETS)): test-%: %
 test-variants:
 	set -e; for v in $(VARIANTS); do cmake --workflow --preset $$v; done
 
-# The C++ benchmark, the same product timed from Octave, lbfgs_minimize
+# The C++ benchmark, the core of each compiler and flags at four placements
+# (bench/bench_placement.cpp), the same product timed from Octave, lbfgs_minimize
 # against fminunc on the standard test problems, and the false claims of
 # convergence of each solver (bench/false_claims.m), and the time to the
 # answer against L-BFGS-B on large problems, with one BLAS thread.
@@ -84,6 +85,7 @@ bench: default
 	build/bench/quasidir_bench --benchmark_enable_random_interleaving=true | tee build/bench/cxx_sweep.txt
 	build/bench/quasidir_minimize_bench build/bench/minimize_core.md
 	build/bench/quasidir_endings_bench build/bench/endings.md build/bench/endings_runs.log
+	build/bench/bench_placement build/bench/placement.md
 	$(OCTAVE_RUN) "addpath('$(CURDIR)/build/octave', '$(CURDIR)/build/bench-octave', '$(CURDIR)/bench', '$(CURDIR)/tests/support'); \
 	    octave_bench('build/bench')"
 	$(OCTAVE_RUN) "addpath($(BENCH_PATH)); export_problems('$(BENCH_PROBLEMS)')"

@@ -16,8 +16,8 @@
 //   scalar (QUASIDIR_SCALAR_LOOP); the column loops with an inner product
 //   cannot be vectorised. The one constant fill that Clang widens on its own
 //   is covered by -mprefer-vector-width=128 in core/CMakeLists.txt.
-// The test core_vector_width (tests/suites.cmake) finds no ymm or zmm
-// register in the built core.
+// The test core_disassembly (tests/suites.cmake) finds no ymm or zmm
+// register in the built core and modules.
 #if defined(__GNUC__) && !defined(__clang__) && (defined(__x86_64__) || defined(__i386__))
 #pragma GCC target("prefer-vector-width=128")
 #endif

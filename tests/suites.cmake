@@ -16,6 +16,40 @@ else()
 endif()
 
 
+# core_disassembly: the core's library and every module of the build hold
+# what the source asks for (tests/check_disassembly.sh): no fused
+# multiply-add whatever the variant's -march, on x86 no vector wider than
+# 128 bits, no software prefetch. A cross build reads them with the
+# target's objdump, and skips without one.
+function(quasidir_disassembly_test)
+  if(CMAKE_SYSTEM_PROCESSOR MATCHES "^(x86_64|AMD64|amd64|i[3-6]86)$")
+    set(arch x86)
+  elseif(CMAKE_SYSTEM_PROCESSOR MATCHES "^(aarch64|arm64|ARM64)$")
+    set(arch aarch64)
+  else()
+    return()
+  endif()
+  if(NOT CMAKE_CXX_COMPILER_ID MATCHES "GNU|Clang")
+    return()
+  endif()
+  if(CMAKE_CROSSCOMPILING)
+    set(objdump "${CMAKE_OBJDUMP}")
+  else()
+    find_program(QUASIDIR_OBJDUMP_NATIVE objdump)
+    set(objdump "${QUASIDIR_OBJDUMP_NATIVE}")
+  endif()
+  set(files $<TARGET_FILE:quasidir_core>)
+  foreach(target quasidir_core_neoverse_n1 quasidir_octave quasidir_fixed_dot_octave
+                 quasidir_mexa64 quasidir_fixed_dot_mexa64 quasidir_mexw64 quasidir_fixed_dot_mexw64)
+    if(TARGET ${target})
+      list(APPEND files $<TARGET_FILE:${target}>)
+    endif()
+  endforeach()
+  add_test(NAME core_disassembly
+           COMMAND ${CMAKE_CURRENT_SOURCE_DIR}/check_disassembly.sh "${objdump}" ${arch} ${files})
+  set_tests_properties(core_disassembly PROPERTIES SKIP_RETURN_CODE 77)
+endfunction()
+
 if(MINGW)
   quasidir_add_test(core_tests SOURCES test_two_loop.cpp test_fp_environment.cpp
                     LIBRARIES quasidir::support PROPERTIES FIXTURES_REQUIRED wine_prefix)
@@ -28,6 +62,7 @@ if(MINGW)
   if(QUASIDIR_MEX)
     add_subdirectory(windows)
   endif()
+  quasidir_disassembly_test()
   return()
 endif()
 
@@ -120,40 +155,7 @@ target_include_directories(quasidir_host_header_c PRIVATE ${PROJECT_SOURCE_DIR}/
 set_target_properties(quasidir_host_header_c PROPERTIES C_STANDARD 99 C_EXTENSIONS OFF)
 target_compile_options(quasidir_host_header_c PRIVATE -Wall -Wextra -Wpedantic -Werror)
 
-# The core as built holds no fused multiply-add, whatever the variant's
-# -march (every AArch64 has one), and on x86 no 256- or 512-bit vector
-# instruction (why: two_loop.cpp). A cross build reads its core with the target's objdump.
-if(CMAKE_CROSSCOMPILING)
-  set(core_objdump ${CMAKE_OBJDUMP})
-else()
-  find_program(QUASIDIR_OBJDUMP_NATIVE objdump)
-  set(core_objdump ${QUASIDIR_OBJDUMP_NATIVE})
-endif()
-if(x86)
-  set(fused_instructions "vfn?m(add|sub)[0-9]")
-elseif(aarch64)
-  set(fused_instructions "[[:space:]](fn?m(add|sub)|fml[as])[[:space:]]")
-endif()
-# quasidir_core_lacks(<test> <core target> <regex>): the test fails if the
-# core's disassembly matches, or if objdump cannot read the core.
-function(quasidir_core_lacks test core regex)
-  add_test(NAME ${test}
-           COMMAND sh -c "\"$0\" -d --no-show-raw-insn \"$1\" > \"$3\" && ! grep -E \"$2\" \"$3\""
-                   ${core_objdump} $<TARGET_FILE:${core}> ${regex}
-                   ${CMAKE_CURRENT_BINARY_DIR}/${test}.s)
-endfunction()
-if(core_objdump AND CMAKE_CXX_COMPILER_ID MATCHES "GNU|Clang")
-  if(fused_instructions)
-    quasidir_core_lacks(core_no_fused_multiply_add quasidir_core "${fused_instructions}")
-  endif()
-  if(TARGET quasidir_core_neoverse_n1)
-    quasidir_core_lacks(core_neoverse_n1_no_fused_multiply_add quasidir_core_neoverse_n1
-                        "${fused_instructions}")
-  endif()
-  if(x86)
-    quasidir_core_lacks(core_vector_width quasidir_core "%[yz]mm[0-9]")
-  endif()
-endif()
+quasidir_disassembly_test()
 
 if(QUASIDIR_FLAG_MATRIX)
   add_test(NAME core_flag_matrix
