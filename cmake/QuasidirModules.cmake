@@ -42,7 +42,7 @@ endfunction()
 
 # quasidir_octave_module(<target> <name> <folder> <gateway>...): a gateway
 # on the adapter, given as quasidir_gateway's object or as the source of a
-# test gateway that defines quasidirGateway. The adapter is Octave's entry,
+# test gateway that defines moduleGateway. The adapter is Octave's entry,
 # compiled in place of MATLAB's matlab_entry.cpp.
 function(quasidir_octave_module target name folder)
   list(TRANSFORM QUASIDIR_quasidir_OCTAVE_ENTRY PREPEND ${PROJECT_SOURCE_DIR}/ OUTPUT_VARIABLE entry)

@@ -52,7 +52,7 @@ std::size_t checkInputs(int nlhs, int nrhs, const mxArray* prhs[])
 
 }  // namespace
 
-void quasidirGateway(int nlhs, mxArray* plhs[], int nrhs, const mxArray* prhs[])
+void moduleGateway(int nlhs, mxArray* plhs[], int nrhs, const mxArray* prhs[])
 {
     const std::size_t n = checkInputs(nlhs, nrhs, prhs);
     const int one[2] = {1, 1};

@@ -4,5 +4,5 @@
 
 void mexFunction(int nlhs, mxArray* plhs[], int nrhs, const mxArray* prhs[])
 {
-    quasidirGateway(nlhs, plhs, nrhs, prhs);
+    moduleGateway(nlhs, plhs, nrhs, prhs);
 }

@@ -60,11 +60,12 @@ QUASIDIR_HOST_FUNCTIONS(QUASIDIR_DECLARE_HOST_FUNCTION, QUASIDIR_DECLARE_HOST_FU
 #define QUASIDIR_MEX_INTERNAL __attribute__((visibility("hidden")))
 #endif
 
-/* The gateway, under a name of its own (quasidir_mex.cpp). Each host's entry
- * calls it: MATLAB's mexFunction in matlab_entry.cpp, Octave's in
- * octave_adapter.cpp, which brackets every call. Not exported. */
-QUASIDIR_MEX_INTERNAL void quasidirGateway(int nlhs, mxArray* plhs[], int nrhs,
-                                           const mxArray* prhs[]);
+/* The gateway: each module's gateway source defines moduleGateway
+ * (quasidir_mex.cpp, fixed_dot_mex.cpp); the entry calls it: MATLAB's
+ * mexFunction in matlab_entry.cpp, Octave's in octave_adapter.cpp, which
+ * brackets every call. Not exported. */
+QUASIDIR_MEX_INTERNAL void moduleGateway(int nlhs, mxArray* plhs[], int nrhs,
+                                         const mxArray* prhs[]);
 
 /* The entry: the module's only export. */
 QUASIDIR_MEX_EXPORT void mexFunction(int nlhs, mxArray* plhs[], int nrhs, const mxArray* prhs[]);

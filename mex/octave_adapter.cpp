@@ -5,7 +5,7 @@
 //
 // An Octave module compiles this file in place of matlab_entry.cpp: its
 // mexFunction is the export Octave calls, and brackets every call of the
-// gateway, quasidirGateway.
+// module's gateway, moduleGateway.
 #include <mex.h>
 
 #include <climits>
@@ -14,7 +14,7 @@
 #include <cstdlib>
 #include <cstring>
 
-extern "C" void quasidirGateway(int nlhs, mxArray* plhs[], int nrhs, const mxArray* prhs[]);
+extern "C" void moduleGateway(int nlhs, mxArray* plhs[], int nrhs, const mxArray* prhs[]);
 
 namespace {
 
@@ -151,7 +151,7 @@ void mexFunction(int nlhs, mxArray* plhs[], int nrhs, const mxArray* prhs[])
     // mexErrMsgIdAndTxt does not return: Octave unwinds through the
     // gateway, and the scope gives its blocks back to the pool.
     const CallScope scope;
-    quasidirGateway(nlhs, plhs, nrhs, prhs);
+    moduleGateway(nlhs, plhs, nrhs, prhs);
 }
 
 // Zero-filled, as mxCalloc promises: a new block by calloc, a reused one

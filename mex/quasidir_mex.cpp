@@ -60,7 +60,7 @@ const int* checkInputs(int nlhs, int nrhs, const mxArray* prhs[])
 
 }  // namespace
 
-void quasidirGateway(int nlhs, mxArray* plhs[], int nrhs, const mxArray* prhs[])
+void moduleGateway(int nlhs, mxArray* plhs[], int nrhs, const mxArray* prhs[])
 {
     // quasidir() with no inputs and no outputs takes no scratch and does
     // nothing else; on the Octave adapter such a call gives the pool back.

@@ -37,7 +37,7 @@ void* __real_calloc(std::size_t n, std::size_t size);
 void __real_free(void* ptr);
 void* __real_mxCalloc(std::size_t n, std::size_t size);
 void __real_mxFree(void* ptr);
-void __real_quasidirGateway(int nlhs, mxArray* plhs[], int nrhs, const mxArray* prhs[]);
+void __real_moduleGateway(int nlhs, mxArray* plhs[], int nrhs, const mxArray* prhs[]);
 const int* mxGetDimensions_700(const mxArray* pa);
 mxArray* mxCreateNumericArray_700(int ndim, const int* dims, mxClassID classid, mxComplexity flag);
 }
@@ -272,11 +272,11 @@ bool mxIsSparse(const mxArray* pa)
 }
 
 // The adapter calls the gateway through here: quasidir's, or the probe.
-void __wrap_quasidirGateway(int nlhs, mxArray* plhs[], int nrhs, const mxArray* prhs[])
+void __wrap_moduleGateway(int nlhs, mxArray* plhs[], int nrhs, const mxArray* prhs[])
 {
     const Probe* probe = octave.probe;
     if (probe == nullptr) {
-        __real_quasidirGateway(nlhs, plhs, nrhs, prhs);
+        __real_moduleGateway(nlhs, plhs, nrhs, prhs);
         return;
     }
     const Array* in = arrayOf(prhs[0]);

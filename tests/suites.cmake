@@ -226,7 +226,7 @@ exec \"$0\" -seed=1 -runs=${runs} -rss_limit_mb=4096 -print_final_stats=1 \
                                ${PROJECT_SOURCE_DIR}/tests/support)
     target_include_directories(quasidir_fuzz_adapter SYSTEM PRIVATE ${octave_include})
     target_compile_definitions(quasidir_fuzz_adapter PRIVATE QUASIDIR_SCRATCH_CAP=262144)
-    set(wrapped calloc free mxCalloc mxFree quasidirGateway)
+    set(wrapped calloc free mxCalloc mxFree moduleGateway)
     list(TRANSFORM wrapped PREPEND "-Wl,--wrap=")
     target_link_options(quasidir_fuzz_adapter PRIVATE ${wrapped})
     quasidir_target_defaults(quasidir_fuzz_adapter)

@@ -8,7 +8,7 @@
 
 #include "mex_host.h"
 
-void quasidirGateway(int nlhs, mxArray* plhs[], int nrhs, const mxArray* prhs[])
+void moduleGateway(int nlhs, mxArray* plhs[], int nrhs, const mxArray* prhs[])
 {
     if (nrhs == 0 && nlhs == 0) {
         return;  // the call that gives scratch back, which lbfgs_minimize makes

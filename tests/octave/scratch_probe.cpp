@@ -8,7 +8,7 @@
 
 #include "mex_host.h"
 
-void quasidirGateway(int /*nlhs*/, mxArray* plhs[], int /*nrhs*/, const mxArray* prhs[])
+void moduleGateway(int /*nlhs*/, mxArray* plhs[], int /*nrhs*/, const mxArray* prhs[])
 {
     const std::size_t count = static_cast<std::size_t>(mxGetPr(prhs[0])[0]);
     const std::size_t pairs = static_cast<std::size_t>(mxGetPr(prhs[1])[0]);
