@@ -226,6 +226,17 @@ const BadCall kBadCalls[] = {
          return std::vector<mxArray*>{h.zeros("a", {3, 1}, 3), h.zeros("b", {4, 1}, 4)};
      },
      "fixed_dot:lengthMismatch"},
+    // The first longer: b would be read past its end.
+    {"lengths 4 and 3",
+     [](Host& h) {
+         return std::vector<mxArray*>{h.zeros("a", {4, 1}, 4), h.zeros("b", {3, 1}, 3)};
+     },
+     "fixed_dot:lengthMismatch"},
+    {"lengths 1 and 0",
+     [](Host& h) {
+         return std::vector<mxArray*>{h.zeros("a", {1, 1}, 1), h.zeros("b", {0, 1}, 0)};
+     },
+     "fixed_dot:lengthMismatch"},
 };
 
 class BadCalls : public ::testing::TestWithParam<BadCall> {};

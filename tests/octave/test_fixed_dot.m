@@ -87,6 +87,8 @@ endfunction
 %!   {ones(3, 1), ones(3, 2)},               "fixed_dot:notColumn"
 %!   {1, ones(3, 1)},                        "fixed_dot:lengthMismatch"
 %!   {ones(3, 1), ones(4, 1)},               "fixed_dot:lengthMismatch"
+%!   {ones(4, 1), ones(3, 1)},               "fixed_dot:lengthMismatch"
+%!   {1, zeros(0, 1)},                       "fixed_dot:lengthMismatch"
 %! };
 %! for k = 1:rows (cases)
 %!   id = "";

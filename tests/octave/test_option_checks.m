@@ -1,0 +1,73 @@
+## Octave tests of the checks of lbfgs_minimize's options: for each option a
+## table of values that its check takes and values that it refuses, held
+## to option_table's checks directly and through lbfgs_minimize. Run with
+## build/octave and tests/support/ on the path.
+function test_option_checks ()
+endfunction
+
+%!function [f, g] = bowl (x)
+%!  f = sum (x(:) .^ 2);
+%!  g = 2 * x;
+%!endfunction
+
+## name, values taken, values refused (an empty value is no value: the
+## default)
+%!function cases = value_cases ()
+%!  cases = {
+%!    "MaxIterations", {0, 3, Inf, int32(5)}, {-1, 2.5, NaN, -Inf, [1 2], 1i, "3", true}
+%!    "MaxFunctionEvaluations", {1, 7, Inf, "100*numberofvariables", "100*NumberOfVariables"}, ...
+%!        {0, 2.5, NaN, -Inf, [1 2], "200*numberofvariables", true}
+%!    "OptimalityTolerance", {0, 1e-3, Inf}, {-1, NaN, "small", [1 2], 1i}
+%!    "FunctionTolerance", {0, 1e-3, Inf}, {-1e-300, NaN, "small"}
+%!    "StepTolerance", {0, 1e-3, Inf}, {-1, NaN, "tiny"}
+%!    "ObjectiveLimit", {-Inf, -1e20, 5}, {NaN, "low", [1 2]}
+%!    "Display", {"off", "none", "iter", "iter-detailed", "final", "final-detailed", "notify", ...
+%!                "notify-detailed", "ITER"}, {"loud", 3, ""}
+%!    "OutputFcn", {@(x, v, s) false, {@(x, v, s) false, @(x, v, s) false}, {}}, {3, {@sin, 3}}
+%!    "SpecifyObjectiveGradient", {true, false, 1, 0, "on", "off", "ON"}, ...
+%!        {2, -1, "maybe", [true true], NaN}
+%!    "Memory", {1, 10, int8(3)}, {0, Inf, 2.5, -1, NaN}
+%!    "Direction", {"quasidir", "mcode", "MCODE"}, {"blas", 1}
+%!  };
+%!endfunction
+
+%!test  # each option's check takes what it should and refuses what it should
+%! addpath (fullfile (fileparts (which ("lbfgs_minimize")), "private"));
+%! table = option_table ();
+%! cases = value_cases ();
+%! assert (sort (cases(:, 1)), sort (table(:, 1)));
+%! for k = 1:rows (cases)
+%!   check = table{strcmp (table(:, 1), cases{k, 1}), 4};
+%!   for j = 1:numel (cases{k, 2})
+%!     v = cases{k, 2}(j);
+%!     assert (isequal (check (v{1}), true), "%s: refuses value %d of those it should take", cases{k, 1}, j);
+%!   endfor
+%!   for j = 1:numel (cases{k, 3})
+%!     v = cases{k, 3}(j);
+%!     assert (isequal (check (v{1}), false), "%s: takes value %d of those it should refuse", cases{k, 1}, j);
+%!   endfor
+%! endfor
+
+%!test  # and so does lbfgs_minimize, by the option's name and its older name
+%! cases = value_cases ();
+%! older = {"MaxIterations", "MaxIter"; "MaxFunctionEvaluations", "MaxFunEvals";
+%!          "SpecifyObjectiveGradient", "GradObj"};
+%! for k = 1:rows (cases)
+%!   names = [cases(k, 1), older(strcmp (older(:, 1), cases{k, 1}), 2)'];
+%!   ## Display once only: twice with two values is another refusal.
+%!   quiet = merge (strcmp (cases{k, 1}, "Display"), {{}}, {{"Display", "off"}}){1};
+%!   for name = names
+%!     for v = cases{k, 2}
+%!       evalc ("lbfgs_minimize (@bowl, [1; 2], quiet{:}, name{1}, v{1});");
+%!     endfor
+%!     for v = cases{k, 3}
+%!       id = "";
+%!       try
+%!         lbfgs_minimize (@bowl, [1; 2], quiet{:}, name{1}, v{1});
+%!       catch err
+%!         id = err.identifier;
+%!       end_try_catch
+%!       assert (strcmp (id, "lbfgs_minimize:badOption"), "%s: %s", name{1}, id);
+%!     endfor
+%!   endfor
+%! endfor
