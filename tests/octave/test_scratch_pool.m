@@ -53,6 +53,28 @@ endfunction
 %! assert (resident_kb () - before < 64 * 1024);
 %! assert (resident_kb () - before > 40 * 1024);
 
+%!test  # over the cap, the largest block goes back first, and the small ones stay
+%! clear scratch_probe
+%! ## blocks of 8, 8, 8, 36 and 36 MiB: 96 MiB, over the cap of 64. The
+%! ## largest first leaves 8, 8, 8 and 36, and the same call again makes
+%! ## one 36 MiB block afresh: 9216 pages, each faulted twice, read as zero
+%! ## and then written. The smallest first would leave one 36, and the call
+%! ## would fault 24 MiB more.
+%! scratch_probe (4.5 * 2^20, 2^20, 0);
+%! faults = getrusage ().minflt;
+%! scratch_probe (4.5 * 2^20, 2^20, 0);
+%! assert (getrusage ().minflt - faults < 2 * (9216 + 3072));
+
+%!test  # a request takes the smallest free block that fits it
+%! clear scratch_probe
+%! ## blocks of 8, 8, 8, 12 and 12 MiB, all kept. Each 8 MiB request of the
+%! ## next call fits both sizes and must take an 8, so that each 12 MiB
+%! ## request finds a 12: nothing is made afresh, nothing faults.
+%! scratch_probe (1.5 * 2^20, 2^20, 0);
+%! faults = getrusage ().minflt;
+%! scratch_probe (1.5 * 2^20, 2^20, 0);
+%! assert (getrusage ().minflt - faults < 500);
+
 ## The problem of the tests below, made afresh by each: shared variables of
 ## 2^22 rows would be printed whole with a failure.
 %!function [v, S, Y, gamma] = problem ()
