@@ -2,7 +2,7 @@
 """The README and docs/ as a clean clone has them: the README at most 200
 lines, every relative link to a file that exists, the layout table naming
 every top-level folder, with every file it names present, the version and the Octave module's cap
-that they quote the build's, and reports sent
+that they quote the build's (the cap in the shipped m-files' help too), and reports sent
 to the maintainers by the README and the zips' README.txt alike.
 
 Usage: check_docs.py <source dir>
@@ -45,10 +45,17 @@ def main(src):
     adapter = open(os.path.join(src, "mex", "octave_adapter.cpp"), encoding="utf-8").read()
     cap = re.search(r"define QUASIDIR_SCRATCH_CAP \(std::size_t\{1\} << (\d+)\)", adapter)
     cap = f"{1 << (int(cap.group(1)) - 30)} GiB" if cap and int(cap.group(1)) >= 30 else None
-    for doc in docs:
-        text = " ".join(open(doc, encoding="utf-8").read().split())
-        for quoted in set(re.findall(r"quasidir-(\d+\.\d+\.\d+)", text)) - {version}:
-            problems.append(f"{os.path.relpath(doc, src)}: version {quoted}; the build's is {version}")
+    # The shipped m-files' help too (help quasidir): their comment lines.
+    helps = sorted(os.path.join(src, "toolbox", f)
+                   for f in os.listdir(os.path.join(src, "toolbox")) if f.endswith(".m"))
+    for doc in docs + helps:
+        lines = open(doc, encoding="utf-8").read().splitlines()
+        if doc in helps:
+            lines = [line.lstrip()[1:] for line in lines if line.lstrip().startswith("%")]
+        text = " ".join(" ".join(lines).split())
+        if doc in docs:
+            for quoted in set(re.findall(r"quasidir-(\d+\.\d+\.\d+)", text)) - {version}:
+                problems.append(f"{os.path.relpath(doc, src)}: version {quoted}; the build's is {version}")
         for quoted in set(re.findall(r"at most (\d+ GiB)", text)) - {cap}:
             problems.append(f"{os.path.relpath(doc, src)}: a cap of {quoted}; the module's is {cap}")
     layout = open(os.path.join(src, "docs", "layout.md"), encoding="utf-8").read()
