@@ -19,7 +19,20 @@ inline double chainFloor(long long n, long long m, double step, double rho, doub
             const double t = q * step;
             sum += t;
         }
-        for (long long j = 1; j < n; ++j) {
+        // Eight adds a turn, so that the loop's own branch never slows
+        // the chain, wherever the linker puts it.
+        long long j = 1;
+        for (; j + 8 <= n; j += 8) {
+            sum += step;
+            sum += step;
+            sum += step;
+            sum += step;
+            sum += step;
+            sum += step;
+            sum += step;
+            sum += step;
+        }
+        for (; j < n; ++j) {
             sum += step;
         }
         coefficient = sum * rho;
