@@ -38,9 +38,9 @@ namespace {
 
 // No software prefetch: every pass reads its columns front to back, which
 // the hardware prefetcher follows. One prefetch per column and block, 512
-// bytes ahead, made both compilers' builds slower at n = 10^4 and 10^5
-// (bench/bench_placement.cpp, the sweep), so there is none, and
-// core_disassembly (tests/suites.cmake) finds none in the built core.
+// bytes ahead, kept by both compilers, was no faster at n = 10^4 and slower
+// on a busy core (bench/bench_placement.cpp), so there is none, and
+// core_disassembly (tests/suites.cmake) finds none in the built code.
 
 constexpr std::ptrdiff_t kBlock = 8;
 
