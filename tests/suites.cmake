@@ -39,8 +39,16 @@ function(quasidir_disassembly_test)
     set(objdump "${QUASIDIR_OBJDUMP_NATIVE}")
   endif()
   set(files $<TARGET_FILE:quasidir_core>)
-  foreach(target quasidir_core_neoverse_n1 quasidir_octave quasidir_fixed_dot_octave
-                 quasidir_mexa64 quasidir_fixed_dot_mexa64 quasidir_mexw64 quasidir_fixed_dot_mexw64)
+  if(TARGET quasidir_core_neoverse_n1)
+    list(APPEND files $<TARGET_FILE:quasidir_core_neoverse_n1>)
+  endif()
+  # Only the core promises 128 bits: under the build's own -march the
+  # gateway and the adapter may have wider vectors.
+  if(QUASIDIR_EXTRA_FLAGS MATCHES "-march|-mavx")
+    list(APPEND files --any-width)
+  endif()
+  foreach(target quasidir_octave quasidir_fixed_dot_octave quasidir_mexa64
+                 quasidir_fixed_dot_mexa64 quasidir_mexw64 quasidir_fixed_dot_mexw64)
     if(TARGET ${target})
       list(APPEND files $<TARGET_FILE:${target}>)
     endif()
