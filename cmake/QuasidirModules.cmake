@@ -50,12 +50,13 @@ function(quasidir_octave_module target name folder)
   target_include_directories(${target} PRIVATE ${PROJECT_SOURCE_DIR}/mex)
 endfunction()
 
-# quasidir_fixed_dot_module(<module target> <target> <folder>): fixed_dot's
-# gateway as <folder>/fixed_dot.<ext>, linked as the quasidir module is.
-function(quasidir_fixed_dot_module module target folder)
+# quasidir_private_module(<module target> <target> <name> <gateway> <folder>):
+# the gateway object library <gateway> as <folder>/<name>.<ext>, linked as
+# the quasidir module is.
+function(quasidir_private_module module target name gateway folder)
   add_library(${target} MODULE)
   get_target_property(libraries ${module} LINK_LIBRARIES)
-  list(TRANSFORM libraries REPLACE "^quasidir::gateway$" quasidir_fixed_dot_gateway)
+  list(TRANSFORM libraries REPLACE "^quasidir::gateway$" ${gateway})
   target_link_libraries(${target} PRIVATE ${libraries})
   get_target_property(options ${module} LINK_OPTIONS)
   target_link_options(${target} PRIVATE ${options})
@@ -70,16 +71,21 @@ function(quasidir_fixed_dot_module module target folder)
   if(dependencies)
     add_dependencies(${target} ${dependencies})
   endif()
-  set_target_properties(${target} PROPERTIES OUTPUT_NAME fixed_dot
+  set_target_properties(${target} PROPERTIES OUTPUT_NAME ${name}
     RUNTIME_OUTPUT_DIRECTORY ${folder} LIBRARY_OUTPUT_DIRECTORY ${folder})
   add_dependencies(${module} ${target})
 endfunction()
 
-# quasidir_matlab_package(<module target> <platform> <fixed_dot target>):
+# quasidir_matlab_package(<module target> <platform> <private module target>...):
 # build/quasidir-<version>-<platform>.zip for MATLAB users: the module, the
-# toolbox folder with Contents.m and private/fixed_dot, the LICENSE, a
-# README, and the sources with quasidir_build.m.
-function(quasidir_matlab_package module platform private_module)
+# toolbox folder with Contents.m and the private modules (fixed_dot,
+# lbfgs_driver), the LICENSE, a README, and the sources with quasidir_build.m.
+function(quasidir_matlab_package module platform)
+  set(private_modules ${ARGN})
+  set(private_files "")
+  foreach(private_module IN LISTS private_modules)
+    list(APPEND private_files $<TARGET_FILE:${private_module}>)
+  endforeach()
   file(GLOB matlab_files CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/packaging/matlab/*)
   list(TRANSFORM QUASIDIR_MATLAB_SHIPPED PREPEND ${PROJECT_SOURCE_DIR}/ OUTPUT_VARIABLE shipped)
   set(zip ${QUASIDIR_PACKAGE_DIR}/quasidir-${PROJECT_VERSION}-${platform}.zip)
@@ -87,9 +93,9 @@ function(quasidir_matlab_package module platform private_module)
     OUTPUT ${zip}
     COMMAND ${PROJECT_SOURCE_DIR}/scripts/make-matlab-package ${PROJECT_SOURCE_DIR}
             $<TARGET_FILE:${module}> ${QUASIDIR_PACKAGE_DIR} ${PROJECT_VERSION} ${platform}
-            ${QUASIDIR_CONTENTS_M} ${QUASIDIR_MATLAB_SOURCE_LIST} $<TARGET_FILE:${private_module}>
-            ${QUASIDIR_RELEASE_DATE}
-    DEPENDS ${module} ${private_module} ${PROJECT_SOURCE_DIR}/scripts/make-matlab-package ${QUASIDIR_MATLAB_SOURCE_LIST}
+            ${QUASIDIR_CONTENTS_M} ${QUASIDIR_MATLAB_SOURCE_LIST} ${QUASIDIR_RELEASE_DATE}
+            ${private_files}
+    DEPENDS ${module} ${private_modules} ${PROJECT_SOURCE_DIR}/scripts/make-matlab-package ${QUASIDIR_MATLAB_SOURCE_LIST}
             ${PROJECT_SOURCE_DIR}/scripts/copy-sources
             ${QUASIDIR_TOOLBOX_FILES} ${matlab_files} ${shipped} ${QUASIDIR_CONTENTS_M} ${PROJECT_SOURCE_DIR}/LICENSE
     COMMENT "MATLAB package quasidir-${PROJECT_VERSION}-${platform}.zip")

@@ -10,7 +10,7 @@
 # QUASIDIR_MODULES and lists of its own.
 set(QUASIDIR_CORE_SOURCES core/two_loop.cpp core/fixed_dot.cpp core/minimize.cpp core/line_search.cpp)
 set(QUASIDIR_GATEWAY_SOURCES mex/quasidir_mex.cpp)
-set(QUASIDIR_MODULES quasidir fixed_dot)
+set(QUASIDIR_MODULES quasidir fixed_dot lbfgs_driver)
 set(QUASIDIR_quasidir_SOURCES core/two_loop.cpp ${QUASIDIR_GATEWAY_SOURCES})
 set(QUASIDIR_quasidir_MATLAB_ENTRY mex/matlab_entry.cpp)
 set(QUASIDIR_quasidir_OCTAVE_ENTRY mex/octave_adapter.cpp)
@@ -20,6 +20,13 @@ set(QUASIDIR_FIXED_DOT_GATEWAY_SOURCES mex/fixed_dot_mex.cpp)
 set(QUASIDIR_fixed_dot_SOURCES core/fixed_dot.cpp ${QUASIDIR_FIXED_DOT_GATEWAY_SOURCES})
 set(QUASIDIR_fixed_dot_MATLAB_ENTRY mex/matlab_entry.cpp)
 set(QUASIDIR_fixed_dot_OCTAVE_ENTRY mex/octave_adapter.cpp)
+# private/lbfgs_driver: lbfgs_minimize's loop, the core's minimize, calling
+# fun back through the host.
+set(QUASIDIR_LBFGS_DRIVER_GATEWAY_SOURCES mex/lbfgs_driver_mex.cpp)
+set(QUASIDIR_lbfgs_driver_SOURCES core/minimize.cpp core/line_search.cpp core/two_loop.cpp
+    core/fixed_dot.cpp ${QUASIDIR_LBFGS_DRIVER_GATEWAY_SOURCES})
+set(QUASIDIR_lbfgs_driver_MATLAB_ENTRY mex/matlab_entry.cpp)
+set(QUASIDIR_lbfgs_driver_OCTAVE_ENTRY mex/octave_adapter.cpp)
 # What the sources include, and what an Octave module on ELF exports.
 set(QUASIDIR_SHIPPED_HEADERS core/include/quasidir/two_loop.h core/include/quasidir/fixed_dot.h
     core/two_loop_listed.h

@@ -44,6 +44,13 @@ typedef enum { mxREAL = 0 } mxComplexity;
     F(libmx, bool, mxIsDouble, (const mxArray* pa), (pa))                      \
     F(libmx, bool, mxIsComplex, (const mxArray* pa), (pa))                     \
     F(libmx, bool, mxIsSparse, (const mxArray* pa), (pa))                      \
+    F(libmx, bool, mxIsClass, (const mxArray* pa, const char* name), (pa, name)) \
+    F(libmx, mxArray*, mxCreateString, (const char* text), (text))             \
+    F(libmx, void, mxDestroyArray, (mxArray* pa), (pa))                        \
+    /* Calls a function of the host; gives null, or the error it raised. */    \
+    F(libmex, mxArray*, mexCallMATLABWithTrap,                                 \
+      (int nlhs, mxArray* plhs[], int nrhs, mxArray* prhs[], const char* name), \
+      (nlhs, plhs, nrhs, prhs, name))                                          \
     /* Raises the error in the host and does not return. */                    \
     V(libmex, void, mexErrMsgIdAndTxt, (const char* id, const char* fmt, ...), \
       (const char* id, const char* fmt, va_list args), fmt, (id, fmt, args))
@@ -61,7 +68,8 @@ QUASIDIR_HOST_FUNCTIONS(QUASIDIR_DECLARE_HOST_FUNCTION, QUASIDIR_DECLARE_HOST_FU
 #endif
 
 /* The gateway: each module's gateway source defines moduleGateway
- * (quasidir_mex.cpp, fixed_dot_mex.cpp); the entry calls it: MATLAB's
+ * (quasidir_mex.cpp, fixed_dot_mex.cpp,
+ * lbfgs_driver_mex.cpp); the entry calls it: MATLAB's
  * mexFunction in matlab_entry.cpp, Octave's in octave_adapter.cpp, which
  * brackets every call. Not exported. */
 QUASIDIR_MEX_INTERNAL void moduleGateway(int nlhs, mxArray* plhs[], int nrhs,

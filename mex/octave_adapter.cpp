@@ -1,18 +1,34 @@
 // The Octave module's side of mex_host.h: the 32-bit-dimension host
-// functions, the scratch pool behind mxCalloc and mxFree, and the export.
+// functions, the scratch pool behind mxCalloc and mxFree, a
+// mexCallMATLABWithTrap that returns the error raised, and the export.
 // Octave provides the other declared functions itself, with the same names
-// and ABI. This is the only file that sees Octave's header.
+// and ABI. This is the only file that sees Octave's headers.
 //
 // An Octave module compiles this file in place of matlab_entry.cpp: its
 // mexFunction is the export Octave calls, and brackets every call of the
 // module's gateway, moduleGateway.
+// The interpreter's C++ headers, for mexCallMATLABWithTrap, declare the
+// mxArray class that mex.h (for C) makes void: with them, mexproto.h
+// stands in for mex.h, as in Octave's own MEX source. A test stand-in for
+// Octave that has no interpreter builds without them.
+#ifndef QUASIDIR_ADAPTER_WITHOUT_INTERPRETER
+// (mxarray.h first: mexproto.h takes its typedefs alone.)
+#include <mxarray.h>
+
+#include <interpreter.h>
+#include <mexproto.h>
+#include <parse.h>
+#include <quit.h>
+#else
 #include <mex.h>
+#endif
 
 #include <climits>
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
+#include <string>
 
 extern "C" void moduleGateway(int nlhs, mxArray* plhs[], int nrhs, const mxArray* prhs[]);
 
@@ -135,6 +151,32 @@ void endCall()
     }
 }
 
+#ifndef QUASIDIR_ADAPTER_WITHOUT_INTERPRETER
+// The error as a struct with the fields of MException's that lbfgs_minimize
+// reads and rethrows: message, identifier and stack (file, name, line,
+// column), as Octave's own catch gives them.
+mxArray* errorOf(const std::string& message, const std::string& identifier,
+                 const octave::execution_exception::stack_info_type& stack)
+{
+    const char* fields[3] = {"message", "identifier", "stack"};
+    mxArray* err = mxCreateStructMatrix(1, 1, 3, fields);
+    mxSetField(err, 0, "message", mxCreateString(message.c_str()));
+    mxSetField(err, 0, "identifier", mxCreateString(identifier.c_str()));
+    const char* frameFields[4] = {"file", "name", "line", "column"};
+    mxArray* frames = mxCreateStructMatrix(stack.size(), 1, 4, frameFields);
+    mwIndex k = 0;
+    for (const octave::frame_info& frame : stack) {
+        mxSetField(frames, k, "file", mxCreateString(frame.file_name().c_str()));
+        mxSetField(frames, k, "name", mxCreateString(frame.fcn_name().c_str()));
+        mxSetField(frames, k, "line", mxCreateDoubleScalar(frame.line()));
+        mxSetField(frames, k, "column", mxCreateDoubleScalar(frame.column()));
+        ++k;
+    }
+    mxSetField(err, 0, "stack", frames);
+    return err;
+}
+#endif
+
 struct CallScope {
     CallScope() { beginCall(); }
     ~CallScope() { endCall(); }
@@ -246,5 +288,47 @@ mxArray* mxCreateNumericArray_700(int ndim, const int* dims, mxClassID classid, 
     }
     return mxCreateNumericArray(static_cast<mwSize>(ndim), wide, classid, flag);
 }
+
+#ifndef QUASIDIR_ADAPTER_WITHOUT_INTERPRETER
+// Octave's own mexCallMATLABWithTrap returns the same struct for every
+// error ("Unexpected error", Octave:MEX), which would lose fun's identifier
+// and message; this one returns them, and lasterror holds the error as
+// after a try/catch. An interrupt (Ctrl-C) is no error of fun's: it is not
+// trapped, and leaves through the gateway, which keeps the run. The
+// outputs are the caller's to destroy with mxDestroyArray.
+mxArray* mexCallMATLABWithTrap(int nlhs, mxArray* plhs[], int nrhs, mxArray* prhs[],
+                               const char* name)
+{
+    for (int k = 0; k < nlhs; ++k) {
+        plhs[k] = nullptr;
+    }
+    octave_value_list args(nrhs);
+    for (int k = 0; k < nrhs; ++k) {
+        args(k) = prhs[k]->as_octave_value();
+    }
+    octave_value_list out;
+    octave::interpreter& interp = *octave::interpreter::the_interpreter();
+    try {
+        out = octave::feval(name, args, nlhs);
+    } catch (const octave::execution_exception& e) {
+        interp.get_error_system().save_exception(e);
+        interp.recover_from_exception();
+        return errorOf(e.message(), e.identifier(), e.stack_info());
+    }
+    for (int k = 0; k < nlhs; ++k) {
+        if (k >= out.length() || out(k).is_undefined()) {
+            for (int j = 0; j < k; ++j) {
+                mxDestroyArray(plhs[j]);
+                plhs[j] = nullptr;
+            }
+            return errorOf(std::string("element number ") + std::to_string(k + 1) +
+                               " undefined in return list",
+                           "Octave:undefined-function", {});
+        }
+        plhs[k] = new mxArray(false, out(k));
+    }
+    return nullptr;
+}
+#endif
 
 }  // extern "C"

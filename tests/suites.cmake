@@ -152,6 +152,13 @@ quasidir_add_test(fixed_dot_tests SOURCES test_fixed_dot.cpp
                             quasidir::support)
 quasidir_fp_rules(fixed_dot_tests)
 
+# lbfgs_driver: its gateway on the stand-in host, whose
+# mexCallMATLABWithTrap calls the test's fun.
+quasidir_add_test(lbfgs_driver_tests SOURCES test_lbfgs_driver.cpp
+                  LIBRARIES quasidir_lbfgs_driver_gateway quasidir::matlab_entry
+                            quasidir::standin_host)
+quasidir_fp_rules(lbfgs_driver_tests)
+
 if(TARGET quasidir_mexa64)
   add_subdirectory(linux)
 endif()

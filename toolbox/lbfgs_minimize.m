@@ -69,8 +69,8 @@ function [x, fval, exitflag, output, grad] = lbfgs_minimize(fun, x0, varargin)
 %     Memory   10
 %         number of stored pairs m (ours)
 %     Direction   'quasidir'
-%         'quasidir', or 'mcode' for the same product in plain m-code (its
-%         bits depend on the BLAS), for comparison (ours)
+%         'quasidir' alone (ours); the m-code two-loop of earlier versions
+%         is retired, and quasidir_demo shows what quasidir gains over it
 %   An empty option is unset. optimset's other names (HessUpdate, for
 %   example) and the other properties of an optimoptions object are
 %   accepted and ignored; an unknown name, or a value that fails its
@@ -105,15 +105,20 @@ function [x, fval, exitflag, output, grad] = lbfgs_minimize(fun, x0, varargin)
 %   a real scalar, or a g of the wrong size: lbfgs_minimize:badFunction.
 %   numel(x0)*(Memory+1) above 2147483647, the most that quasidir takes:
 %   lbfgs_minimize:tooLarge, before fun is called.
-%   When fun, an output function or quasidir raises an error during a run,
-%   the error is raised again with its own identifier, its message ending
-%   with a note, and the run is kept:
+%   When fun or an output function raises an error during a run, the error
+%   is raised again with its own identifier, its message ending with a
+%   note, and the run is kept:
 %     [x, fval, exitflag, output, grad] = lbfgs_minimize('interrupted')
 %   returns the last iterate (the lowest f accepted) with its f and g, and
 %   output.error holds the error. exitflag is empty, or the run's flag when
-%   the error came from an output function in the 'done' state. The run is
-%   kept until the next call of lbfgs_minimize (or clear functions).
+%   the error came from an output function in the 'done' state. A run
+%   stopped by Ctrl-C in Octave is kept the same way, with output.error's
+%   identifier lbfgs_minimize:interrupted. The run is kept until the next
+%   call of lbfgs_minimize (or clear functions); a run that ends without an
+%   error forgets it, so a failed run inside another's fun is not returned.
 %
+%   The loop runs compiled (private/lbfgs_driver), calling fun and the
+%   output functions back through the host.
 %   The direction is d = -quasidir(g, S, Y, gamma): S and Y hold the last m
 %   pairs s = x_new - x and y = g_new - g, oldest first, and
 %   gamma = s'*y / (y'*y) of the newest pair. A pair with s'*y <= 0 is not
@@ -124,10 +129,11 @@ function [x, fval, exitflag, output, grad] = lbfgs_minimize(fun, x0, varargin)
 %   descent direction tried when d is not a descent direction, when its
 %   predicted decrease is within the rounding of f, or when no step is
 %   found along it.
-%   A run with Direction 'quasidir' ends by giving back quasidir's scratch.
+%   A run takes all its memory at its start and gives it back at its end,
+%   by an error or Ctrl-C too.
 %
-%   Every inner product and norm of the run is summed in a fixed order
-%   (fixed_dot), and quasidir's are too, so with an f and g whose own bits
+%   Every inner product and norm of the run is summed in a fixed order, and
+%   quasidir's are too, so with an f and g whose own bits
 %   do not depend on the machine, a run gives the same iterates on every
 %   machine, BLAS and thread count. An f or g that uses matrix products
 %   (the BLAS) makes the run depend on the BLAS again.
@@ -144,6 +150,9 @@ function [x, fval, exitflag, output, grad] = lbfgs_minimize(fun, x0, varargin)
 persistent kept
 if nargin == 1 && ischar(fun) && strcmp(fun, 'interrupted')
     if isempty(kept)
+        kept = interrupted_run();
+    end
+    if isempty(kept)
         error('lbfgs_minimize:noInterruptedRun', ...
               'No run of lbfgs_minimize has ended in an error since the last run.');
     end
@@ -155,6 +164,7 @@ if nargin == 1 && ischar(fun) && strcmp(fun, 'interrupted')
     return;
 end
 kept = [];
+lbfgs_driver(2);        % forgets a run that Ctrl-C left
 if nargin < 2
     error('lbfgs_minimize:badInput', 'lbfgs_minimize needs a function and a starting point.');
 end
@@ -167,227 +177,62 @@ end
 shape = size(x0);
 n = numel(x0);
 opts = parse_options(varargin, n);
-m = opts.memory;
-if strcmp(opts.direction, 'quasidir') && n * (m + 1) > 2147483647
+if n * (opts.memory + 1) > 2147483647
     error('lbfgs_minimize:tooLarge', ...
           ['numel(x0) * (Memory + 1) = %d * %d is more than quasidir takes, 2147483647; ' ...
-           'use a smaller Memory.'], n, m + 1);
+           'use a smaller Memory.'], n, opts.memory + 1);
 end
 outfuns = opts.outputfcn;
 detailed = ~isempty(strfind(opts.display, 'detailed'));
 display = strrep(opts.display, '-detailed', '');
 
-x = full(double(x0(:)));
-f = NaN;
-g = [];
-calls = 0;
-iteration = 0;
-stepsize = 0;
-t = 0;
-exitflag = [];
-message = '';
-finished = false;
-pooled = false;         % whether quasidir was called, and may hold scratch
-try
-    [f, g] = first_evaluation(fun, x, shape);
-    calls = 1;
-    if ~(isfinite(f) && all(isfinite(g)))
-        error('lbfgs_minimize:notFiniteAtX0', ...
-              'f or its gradient is not finite at x0 (f = %g, %d gradient elements not finite).', ...
-              f, sum(~isfinite(g)));
+% fun is called directly by the loop; the observer, which prints the
+% 'iter' lines and calls the output functions, only when there are any.
+observer = [];
+if ~isempty(outfuns) || strcmp(display, 'iter')
+    observer = @(x, g, d, values, state) observe(x, g, d, values, state, outfuns, shape, display);
+end
+settings = [opts.maxiterations, opts.maxfunctionevaluations, opts.optimalitytolerance, ...
+            opts.functiontolerance, opts.steptolerance, opts.objectivelimit, opts.memory];
+x0 = full(double(x0));
+[x, fval, grad, info, message, err] = lbfgs_driver(fun, x0, settings, @(f, g) checked(f, g, n), ...
+                                                   observer);
+calls = info(3);
+if ~isempty(err) && calls == 0
+    % The error came at x0, where there is no point to keep.
+    if info(9) == 1
+        no_gradient(fun, x0, err);
     end
-    if strcmp(display, 'iter')
-        fprintf('%6s %8s %22s %12s %10s\n', 'iter', 'f-count', 'f', 'max|g|', 'stepsize');
-        fprintf('%6d %8d %22.15e %12.4e\n', 0, calls, f, max(abs(g)));
+    rethrow(err);
+end
+if isempty(err) && info(8) == 12
+    error('lbfgs_minimize:notFiniteAtX0', ...
+          'f or its gradient is not finite at x0 (f = %g, %d gradient elements not finite).', ...
+          fval, sum(~isfinite(grad(:))));
+end
+exitflag = info(1);
+output = result(info, opts.memory, message);
+if ~isempty(err)
+    if isempty(err.identifier) && isempty(err.message)
+        % The checker gave no f and g it was asked for: a fault of ours.
+        err = struct('message', 'fun returned an f or g that could not be used.', ...
+                     'identifier', 'lbfgs_minimize:badFunction', 'stack', dbstack());
     end
-    if call_outfuns(outfuns, x, shape, iteration, calls, f, g, 0, 'init', [], [])
-        exitflag = -1;
-        message = 'The output function stopped the run.';
-    end
-
-    % The pairs, oldest first, in S(:, 1:k) and Y(:, 1:k); S2 and Y2 are
-    % the arrays that the next shift writes into (see below).
-    S = [];
-    Y = [];
-    S2 = [];
-    Y2 = [];
-    [k, gamma] = restart(g);
-    s = [];
-    fold = f;
-    while isempty(exitflag)
-        fx = max(1, abs(f));
-        xx = max(1, max(abs(x)));
-        optimality = max(abs(g)) * xx;
-        if k == 0
-            d = -gamma * g;
-        else
-            pooled = strcmp(opts.direction, 'quasidir');
-            if k == size(S, 2)
-                d = -direction(opts.direction, g, S, Y, gamma);
-            else
-                d = -direction(opts.direction, g, S(:, 1:k), Y(:, 1:k), gamma);
-            end
-        end
-        fresh = k == 0;
-        pred = -fixed_dot(g, d);
-        if ~(pred > 0) || (~fresh && pred <= 4 * eps * abs(f))
-            % Not a descent direction, or one that predicts no decrease
-            % beyond the rounding of f: the pairs may mislead, so drop them.
-            [k, gamma, d, pred] = restart(g);
-            fresh = true;
-        end
-        % The full quasi-Newton step was taken last: f confirmed H's scale.
-        confirmed = ~fresh && t == 1;
-        % Near a minimum by two measures (see the help).
-        near = confirmed && pred / 2 <= sqrt(eps) * fx && optimality <= sqrt(eps) * fx;
-        if optimality <= opts.optimalitytolerance
-            exitflag = 1;
-            message = sprintf(['The first-order optimality, %.3g, is at most ' ...
-                               'OptimalityTolerance (TolFun) = %g.'], optimality, opts.optimalitytolerance);
-        elseif near && ~isempty(s) && max(abs(s)) <= opts.steptolerance * xx
-            exitflag = 2;
-            message = sprintf(['The step, %.3g, is at most StepTolerance (TolX) = %g relative to x, ' ...
-                               'near a minimum.'], max(abs(s)) / xx, opts.steptolerance);
-        elseif near && ~isempty(s) && fold - f <= opts.functiontolerance * fx
-            exitflag = 3;
-            message = sprintf(['The change in f, %.3g, is at most FunctionTolerance (TolFun) = %g ' ...
-                               'relative to f, near a minimum.'], (fold - f) / fx, ...
-                              opts.functiontolerance);
-        elseif near && pred / 2 <= opts.functiontolerance * fx
-            exitflag = 5;
-            message = sprintf(['The predicted decrease, %.3g, is at most FunctionTolerance (TolFun) = %g ' ...
-                               'relative to f.'], pred / 2 / fx, opts.functiontolerance);
-        elseif iteration >= opts.maxiterations
-            exitflag = 0;
-            message = sprintf('The iteration limit, MaxIterations (MaxIter) = %d, was reached.', ...
-                              opts.maxiterations);
-        elseif calls >= opts.maxfunctionevaluations
-            exitflag = 0;
-            message = sprintf('The evaluation limit, MaxFunctionEvaluations (MaxFunEvals) = %d, was reached.', ...
-                              opts.maxfunctionevaluations);
-        end
-        if ~isempty(exitflag)
-            break;
-        end
-        p0 = struct('t', 0, 'f', f, 'g', g, 'dg', -pred, 'ok', true);
-        [p, used, status] = line_search(@(t) trial(fun, x, shape, t, d), p0, ...
-                                        opts.maxfunctionevaluations - calls, @(t) any(x + t * d ~= x));
-        calls = calls + used;
-        floor = ~strcmp(status, 'ok') && ~strcmp(status, 'budget') && optimality <= sqrt(eps) * fx;
-        if ~strcmp(status, 'ok') && ~fresh && ~floor && calls < opts.maxfunctionevaluations
-            % No step along the quasi-Newton direction: try once more from -g.
-            [k, gamma, d, pred] = restart(g);
-            fresh = true;
-            p0.dg = -pred;
-            [p, used, status] = line_search(@(t) trial(fun, x, shape, t, d), p0, ...
-                                            opts.maxfunctionevaluations - calls, @(t) any(x + t * d ~= x));
-            calls = calls + used;
-        end
-        floor = ~strcmp(status, 'ok') && ~strcmp(status, 'budget') && ...
-                (optimality <= sqrt(eps) * fx || strcmp(status, 'noise') || strcmp(status, 'still'));
-        if floor
-            % Nothing measurable is left to gain: the gradient is at the
-            % rounding of f and x, or no trial can be told from f.
-            exitflag = 4;
-            message = sprintf(['A local minimum at the precision of the arithmetic: f cannot ' ...
-                               'be decreased by more than its rounding (first-order ' ...
-                               'optimality %.3g).'], optimality);
-            break;
-        end
-        if ~strcmp(status, 'ok')
-            switch status
-                case 'budget'
-                    exitflag = 0;
-                    message = sprintf(['The evaluation limit, MaxFunctionEvaluations (MaxFunEvals) = %d, ' ...
-                                       'was reached in the line search.'], ...
-                                      opts.maxfunctionevaluations);
-                case 'nonfinite'
-                    exitflag = -2;
-                    message = 'The line search met only points where f or its gradient is not finite.';
-                otherwise
-                    exitflag = -2;
-                    message = ['The line search found no step that decreases f enough, ' ...
-                               'even along -g.'];
-            end
-            break;
-        end
-        t = p.t;
-        s = t * d;
-        y = p.g - g;
-        fold = f;
-        x = x + s;
-        f = p.f;
-        g = p.g;
-        iteration = iteration + 1;
-        stepsize = sqrt(fixed_dot(s, s));
-        sy = fixed_dot(s, y);
-        if sy > 0
-            if isempty(S)
-                % No more pairs than iterations are ever kept.
-                m = min(m, max(1, min(opts.maxiterations, opts.maxfunctionevaluations)));
-                S = zeros(n, m);
-                Y = zeros(n, m);
-                S2 = zeros(n, m);
-                Y2 = zeros(n, m);
-            end
-            if k < m
-                S(:, k + 1) = s;
-                Y(:, k + 1) = y;
-                k = k + 1;
-            else
-                % The oldest pair out: the others move one column left into
-                % the second pair of arrays, which then take the place of
-                % the first. Each is written in place, so nothing is
-                % allocated, and quasidir gets whole arrays, which the host
-                % passes without a copy.
-                S2(:, 1:m - 1) = S(:, 2:m);
-                S2(:, m) = s;
-                Y2(:, 1:m - 1) = Y(:, 2:m);
-                Y2(:, m) = y;
-                [S, S2] = deal(S2, S);
-                [Y, Y2] = deal(Y2, Y);
-            end
-            gamma = sy / fixed_dot(y, y);
-        end
-
-        if strcmp(display, 'iter')
-            fprintf('%6d %8d %22.15e %12.4e %10.3e\n', iteration, calls, f, max(abs(g)), stepsize);
-        end
-        if f <= opts.objectivelimit
-            exitflag = -3;
-            message = sprintf('f = %g is at most ObjectiveLimit = %g.', f, opts.objectivelimit);
-        end
-        if call_outfuns(outfuns, x, shape, iteration, calls, f, g, stepsize, 'iter', d, t) && ...
-                isempty(exitflag)
-            exitflag = -1;
-            message = 'The output function stopped the run.';
-        end
-    end
-    [x, fval, output, grad] = result(x, f, g, shape, iteration, calls, stepsize, t, opts.memory, ...
-                                     opts.direction, message);
-    finished = true;
-    call_outfuns(outfuns, x(:), shape, iteration, calls, f, g, stepsize, 'done', [], []);
-    release_scratch(pooled);
-catch err
-    release_scratch(pooled);
-    if isempty(g) || ~all(isfinite(g)) || ~isfinite(f)
-        rethrow(err);       % no point to keep: the error came at x0
-    end
-    if ~finished
+    if ~(info(9) == 3 && info(10) == 2)
+        % Not in the 'done' state: the run did not end by itself.
         exitflag = [];
-        message = sprintf('The run was interrupted by an error: %s', err.message);
+        output.message = sprintf('The run was interrupted by an error: %s', err.message);
     end
-    kept = struct();
-    [kept.x, kept.fval, kept.output, kept.grad] = result(x, f, g, shape, iteration, calls, ...
-                                                         stepsize, t, opts.memory, opts.direction, message);
-    kept.exitflag = exitflag;
-    kept.output.error = err;
+    output.error = err;
+    kept = struct('x', x, 'fval', fval, 'exitflag', exitflag, 'output', output, 'grad', grad);
     note = sprintf(['\n(lbfgs_minimize: the run is kept, f = %.17g after %d calls of fun; ' ...
                     '[x, fval, exitflag, output, grad] = lbfgs_minimize(''interrupted'') ' ...
-                    'returns it.)'], f, calls);
+                    'returns it.)'], fval, calls);
     error(struct('message', [err.message note], 'identifier', err.identifier, ...
                  'stack', err.stack));
 end
+% A run that failed inside this one's fun is not this run's to keep.
+kept = [];
 if strcmp(display, 'iter') || strcmp(display, 'final') || ...
         (strcmp(display, 'notify') && exitflag <= 0)
     fprintf('lbfgs_minimize: %s\n', message);
@@ -395,76 +240,49 @@ if strcmp(display, 'iter') || strcmp(display, 'final') || ...
         fprintf(['lbfgs_minimize: f = %.17g, first-order optimality %.3g, max|g| = %.3g, ' ...
                  '%d iterations, %d calls of fun; OptimalityTolerance (TolFun) = %g, ' ...
                  'FunctionTolerance = %g, StepTolerance = %g.\n'], fval, ...
-                max(abs(g)) * max(1, max(abs(x(:)))), max(abs(g)), ...
-                iteration, calls, opts.optimalitytolerance, opts.functiontolerance, ...
+                max(abs(grad(:))) * max(1, max(abs(x(:)))), max(abs(grad(:))), ...
+                info(2), calls, opts.optimalitytolerance, opts.functiontolerance, ...
                 opts.steptolerance);
     end
 end
 end
 
-function [x, fval, output, grad] = result(x, f, g, shape, iteration, calls, stepsize, t, m, ...
-                                          kind, message)
-fval = f;
-x = reshape(x, shape);
-grad = reshape(g, shape);
-if strcmp(kind, 'quasidir')
-    source = 'quasidir';
-else
-    source = 'm-code';
-end
-output = struct('iterations', iteration, 'funcCount', calls, 'firstorderopt', max(abs(g)), ...
-                'stepsize', stepsize, 'lssteplength', t, ...
-                'algorithm', sprintf('L-BFGS, memory m = %d, directions from %s', m, source), ...
+function output = result(info, m, message)
+output = struct('iterations', info(2), 'funcCount', info(3), 'firstorderopt', info(4), ...
+                'stepsize', info(5), 'lssteplength', info(6), ...
+                'algorithm', sprintf('L-BFGS, memory m = %d, directions from quasidir', m), ...
                 'message', message);
 end
 
-function release_scratch(pooled)
-% In Octave the module keeps the scratch of its last call; a run gives it
-% back, so that nothing is held once lbfgs_minimize returns. (In MATLAB the
-% call does nothing.)
-if pooled
-    try
-        quasidir();
-    catch
-        % no module on the path: the run's own error says so
-    end
+function run = interrupted_run()
+% The run that Ctrl-C stopped, which the module keeps: empty when none.
+run = [];
+[x, fval, grad, info, message] = lbfgs_driver(1);
+if isempty(x)
+    return;
 end
-end
-
-function r = direction(kind, g, S, Y, gamma)
-if strcmp(kind, 'quasidir')
-    r = quasidir(g, S, Y, gamma);
-else
-    r = two_loop_mcode(g, S, Y, gamma);
-end
+output = result(info, info(7), message);
+output.message = 'The run was interrupted (Ctrl-C).';
+output.error = struct('message', 'The run was interrupted (Ctrl-C).', ...
+                      'identifier', 'lbfgs_minimize:interrupted', 'stack', dbstack());
+run = struct('x', x, 'fval', fval, 'exitflag', [], 'output', output, 'grad', grad);
 end
 
-function [k, gamma, d, pred] = restart(g)
-% The pairs dropped: the steepest descent direction, a unit step in max(abs(x)).
-k = 0;
-gamma = 1 / max(max(abs(g)), realmin);
-d = -gamma * g;
-pred = -fixed_dot(g, d);
-end
-
-function [f, g] = first_evaluation(fun, x, shape)
-% The first call of fun, which tells a fun that returns no gradient.
+function no_gradient(fun, x0, err)
+% fun raised an error with two outputs at x0: if it returns f alone, it is
+% a fun without a gradient.
 try
-    [f, g] = fun(reshape(x, shape));
-catch err
-    try
-        f = fun(reshape(x, shape)); %#ok<NASGU>
-    catch
-        rethrow(err);
-    end
-    error('lbfgs_minimize:noGradient', ...
-          ['fun must return [f, g], the value and the gradient; called with two outputs ' ...
-           'it raised: %s'], err.message);
+    f = fun(x0); %#ok<NASGU>
+catch
+    return;
 end
-[f, g] = checked(f, g, numel(x));
+error('lbfgs_minimize:noGradient', ...
+      ['fun must return [f, g], the value and the gradient; called with two outputs ' ...
+       'it raised: %s'], err.message);
 end
 
 function [f, g] = checked(f, g, n)
+% The loop calls this only for an f or g that it cannot use as it is.
 if ~(isnumeric(f) || islogical(f)) || ~isscalar(f) || ~isreal(f)
     error('lbfgs_minimize:badFunction', ...
           'fun must return a real scalar f; it returned a %s of size %s%s.', class(f), ...
@@ -491,28 +309,36 @@ if isnumeric(v) && ~isreal(v)
 end
 end
 
-function p = trial(fun, x, shape, t, d)
-% The point at x + t*d: f, g, the slope g'*d and whether f and g are finite.
-[f, g] = fun(reshape(x + t * d, shape));
-[f, g] = checked(f, g, numel(x));
-ok = isfinite(f) && all(isfinite(g));
-dg = 0;
-if ok
-    dg = fixed_dot(g, d);
+function stop = observe(x, g, d, values, state, outfuns, shape, display)
+% Called by the loop at 'init' (state 0), after each iteration (1) and at
+% 'done' (2): values = [iteration funccount fval firstorderopt stepsize
+% lssteplength].
+if strcmp(display, 'iter')
+    if state == 0
+        fprintf('%6s %8s %22s %12s %10s\n', 'iter', 'f-count', 'f', 'max|g|', 'stepsize');
+        fprintf('%6d %8d %22.15e %12.4e\n', 0, values(2), values(3), values(4));
+    elseif state == 1
+        fprintf('%6d %8d %22.15e %12.4e %10.3e\n', values(1), values(2), values(3), values(4), ...
+                values(5));
+    end
 end
-p = struct('t', t, 'f', f, 'g', g, 'dg', dg, 'ok', ok);
+states = {'init', 'iter', 'done'};
+t = [];
+if state == 1
+    t = values(6);
+else
+    d = [];
 end
-
-function stop = call_outfuns(outfuns, x, shape, iteration, calls, f, g, stepsize, state, d, t)
+optim = struct('iteration', values(1), 'funccount', values(2), 'fval', values(3), ...
+               'firstorderopt', values(4), 'stepsize', values(5), ...
+               'gradient', reshape(g, shape), 'searchdirection', d, 'lssteplength', t);
 % Every output function is called; any true stop ends the run.
 stop = false;
-values = struct('iteration', iteration, 'funccount', calls, 'fval', f, ...
-                'firstorderopt', max(abs(g)), 'stepsize', stepsize, ...
-                'gradient', reshape(g, shape), 'searchdirection', d, 'lssteplength', t);
 for k = 1:numel(outfuns)
-    stop_k = outfuns{k}(reshape(x, shape), values, state);
+    stop_k = outfuns{k}(x, optim, states{state + 1});
     stop = stop || (~isempty(stop_k) && all(stop_k(:)));
 end
+stop = double(stop);
 end
 
 function opts = parse_options(args, n)

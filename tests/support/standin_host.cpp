@@ -59,13 +59,39 @@ mxArray* Host::array(const std::string& label, std::vector<int> dims,
     return a;
 }
 
+mxArray* Host::object(const std::string& label, const std::string& className)
+{
+    mxArray* a = zeros(label, {1, 1}, 0);
+    a->className = className;
+    a->isDouble = false;
+    return a;
+}
+
+mxArray* Host::error(const std::string& identifier)
+{
+    mxArray* a = object("error", "MException");
+    a->text = identifier;
+    return a;
+}
+
+bool Host::live(const mxArray* a) const
+{
+    for (const auto& held : arrays) {
+        if (held.get() == a) {
+            return true;
+        }
+    }
+    return false;
+}
+
 Outcome Host::call(int nlhs, const std::vector<mxArray*>& inputs)
 {
     current = this;
     log.clear();
     callocs = 0;
     std::vector<const mxArray*> prhs(inputs.begin(), inputs.end());
-    mxArray* plhs[1] = {nullptr};
+    constexpr int kSlots = 8;
+    mxArray* plhs[kSlots] = {nullptr};
     Outcome outcome;
     try {
         mexFunction(nlhs, plhs, static_cast<int>(prhs.size()), prhs.data());
@@ -76,6 +102,7 @@ Outcome Host::call(int nlhs, const std::vector<mxArray*>& inputs)
         releaseBlocks();
     }
     outcome.result = plhs[0];
+    outcome.results.assign(plhs, plhs + (nlhs < 1 ? 1 : nlhs < kSlots ? nlhs : kSlots));
     return outcome;
 }
 
@@ -184,6 +211,46 @@ mxArray* mxCreateNumericArray_700(int ndim, const int* dims, mxClassID classid, 
             std::to_string(static_cast<int>(flag));
     record(line);
     return Host::current->zeros("out", d, numel);
+}
+
+bool mxIsClass(const mxArray* pa, const char* className)
+{
+    record("mxIsClass " + name(pa) + " " + className);
+    return pa->className == className;
+}
+
+mxArray* mxCreateString(const char* text)
+{
+    record(std::string("mxCreateString ") + text);
+    mxArray* a = Host::current->object("string", "char");
+    a->text = text;
+    a->dims = {1, static_cast<int>(a->text.size())};
+    return a;
+}
+
+void mxDestroyArray(mxArray* pa)
+{
+    Host& host = *Host::current;
+    record("mxDestroyArray " + name(pa));
+    for (auto it = host.arrays.begin(); it != host.arrays.end(); ++it) {
+        if (it->get() == pa) {
+            host.arrays.erase(it);
+            host.destroyed += 1;
+            return;
+        }
+    }
+    record("mxDestroyArray unknown");
+}
+
+mxArray* mexCallMATLABWithTrap(int nlhs, mxArray* plhs[], int nrhs, mxArray* prhs[],
+                               const char* functionName)
+{
+    record(std::string("mexCallMATLABWithTrap ") + functionName);
+    Host& host = *Host::current;
+    if (!host.callback) {
+        return host.error("standin:noCallback");
+    }
+    return host.callback(nlhs, plhs, nrhs, prhs, functionName);
 }
 
 void mexErrMsgIdAndTxt(const char* id, const char* fmt, ...)

@@ -6,6 +6,7 @@
 
 #include <cstdarg>
 #include <cstddef>
+#include <functional>
 #include <map>
 #include <memory>
 #include <string>
@@ -15,6 +16,8 @@
 
 struct mxArray_tag {
     std::string label;  // how the call log names this array
+    std::string className = "double";  // what mxIsClass compares
+    std::string text;                  // a string's characters
     bool isDouble = true;
     bool isComplex = false;
     bool isSparse = false;
@@ -52,8 +55,14 @@ extern const HostTable kHostTable;
 struct Outcome {
     bool failed = false;
     HostError error;
-    mxArray* result = nullptr;  // slot 0, owned by the Host
+    mxArray* result = nullptr;     // slot 0, owned by the Host
+    std::vector<mxArray*> results; // every slot asked for
 };
+
+// The host's functions that mexCallMATLABWithTrap reaches: called with its
+// arguments; gives null, or an error array (Host::error).
+using Callback = std::function<mxArray*(int nlhs, mxArray* plhs[], int nrhs, mxArray* prhs[],
+                                        const std::string& name)>;
 
 class Host {
 public:
@@ -68,6 +77,14 @@ public:
                    const std::vector<double>& values);
     // A real double array of numel zeros.
     mxArray* zeros(const std::string& label, std::vector<int> dims, std::size_t numel);
+    // An array of another class (a function handle, say) with no data.
+    mxArray* object(const std::string& label, const std::string& className);
+    // An error as mexCallMATLABWithTrap returns it: text is its identifier.
+    mxArray* error(const std::string& identifier);
+
+    // Whether a is an array of this host's that mxDestroyArray has not
+    // destroyed.
+    bool live(const mxArray* a) const;
 
     // Calls mexFunction. After an error, like MATLAB, it gives back every
     // block the call still held, and counts them in leakedOnError.
@@ -77,6 +94,8 @@ public:
     std::size_t liveBlocks() const { return blocks.size(); }  // not given back
     std::size_t leakedOnError = 0;
     std::size_t callocBudget = std::size_t{1} << 26;  // bytes mxCalloc may hand out
+    Callback callback;              // what mexCallMATLABWithTrap calls
+    std::size_t destroyed = 0;      // arrays given to mxDestroyArray
 
     // The stand-in's own bookkeeping, used by the host functions.
     struct Block {

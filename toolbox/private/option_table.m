@@ -14,7 +14,7 @@ rows = {
     'OutputFcn',              {},              {},                      @is_outfun, 'a function handle or a cell array of them'
     'SpecifyObjectiveGradient', {'GradObj'},   true,                    @is_onoff,  'true, false, ''on'' or ''off'''
     'Memory',                 {},              10,                      @is_count1, 'an integer >= 1'
-    'Direction',              {},              'quasidir',              @is_direction, '''quasidir'' or ''mcode'''
+    'Direction',              {},              'quasidir',              @is_direction, '''quasidir'' (''mcode'' is retired: quasidir_demo compares quasidir with an m-code two-loop)'
     };
 end
 
@@ -59,5 +59,5 @@ ok = (islogical(v) && isscalar(v)) || (is_number(v) && (v == 0 || v == 1)) || ..
 end
 
 function ok = is_direction(v)
-ok = ischar(v) && any(strcmpi(v, {'quasidir', 'mcode'}));
+ok = ischar(v) && strcmpi(v, 'quasidir');
 end
