@@ -14,13 +14,12 @@ function octave_bench(outdir)
 if nargin < 1
     outdir = pwd;
 end
-% The toolbox's private helpers: the m-code two-loop and the demo's plot
-% set-up. A handle made inside a private folder stays valid outside it.
+% The demo's private helpers: the m-code two-loop and the plot set-up. A
+% handle made inside a private folder stays valid outside it.
 here = pwd();
 root = fileparts(which('lbfgs_minimize'));
-cd(fullfile(root, 'private'));
-two_loop_mcode = @two_loop_mcode;
 cd(fullfile(root, 'examples', 'private'));
+two_loop_mcode = @two_loop_mcode;
 prepare = @prepare_plots;
 cd(here);
 prepare(outdir);

@@ -1,9 +1,9 @@
 #!/usr/bin/env bash
 # Opens a MATLAB zip as a user would and checks what it holds: the toolbox
 # files as they are in the source tree, Contents.m, LICENSE.txt, the module
-# and private/fixed_dot's, and README.txt with the platform's line ends (CRLF for win64). Then, in
-# Octave: the zip's self-test against the given Octave module (the MATLAB
-# module cannot load there), and quasidir_build, which builds quasidir.mex
+# and private/fixed_dot's and private/lbfgs_driver's, and README.txt with the platform's line ends (CRLF for win64). Then, in
+# Octave: the zip's self-test against the given Octave module and the
+# private/lbfgs_driver.mex beside it (the MATLAB modules cannot load there), and quasidir_build, which builds quasidir.mex
 # from the zip's own src/, followed by the self-test against that module
 # and a look at its exports.
 # Usage: check_matlab_zip.sh <octave-run> <zip> <platform> <toolbox dir> [<Octave module>]
@@ -28,7 +28,8 @@ esac
 problems=0
 fail() { echo "FAILED: $*"; problems=$((problems + 1)); }
 private_mexfile=private/fixed_dot.${mexfile##*.}
-for f in "$mexfile" "$private_mexfile" Contents.m LICENSE.txt README.txt quasidir_build.m; do
+driver_mexfile=private/lbfgs_driver.${mexfile##*.}
+for f in "$mexfile" "$private_mexfile" "$driver_mexfile" Contents.m LICENSE.txt README.txt quasidir_build.m; do
     [ -s "$dir/$f" ] || fail "the zip has no $f"
 done
 while IFS= read -r f; do
@@ -41,7 +42,7 @@ done < <(cd "$toolbox" && find . -type f ! -name '*.in' | sed 's|^\./||' | sort)
 # Nothing else: no template, nothing of the build or the tests.
 while IFS= read -r f; do
     case "$f" in
-    "$mexfile" | "$private_mexfile" | Contents.m | LICENSE.txt | README.txt | quasidir_build.m) ;;
+    "$mexfile" | "$private_mexfile" | "$driver_mexfile" | Contents.m | LICENSE.txt | README.txt | quasidir_build.m) ;;
     src/*.in) fail "the zip carries $f" ;;
     src/*) ;;
     *) [ -e "$toolbox/$f" ] && [[ "$f" != *.in ]] || fail "the zip carries $f, which it should not" ;;
@@ -69,16 +70,18 @@ fi
 cd "$work"
 if [ -n "$module" ]; then
     cp "$module" "$dir/quasidir.mex"
+    cp "$(dirname "$module")/private/lbfgs_driver.mex" "$dir/private/lbfgs_driver.mex"
     "$octave_run" "addpath ('$dir'); assert (which ('quasidir'), '$dir/quasidir.mex'); \
 exit (! quasidir_selftest ())"
-    rm "$dir/quasidir.mex"
+    rm "$dir/quasidir.mex" "$dir/private/lbfgs_driver.mex"
 fi
 # quasidir touched first, as a user who tried it before building would:
 # quasidir_build must leave the new module where the self-test finds it.
 TMPDIR=$work/tmp "$octave_run" "addpath ('$dir'); try, quasidir (1, 1, 1, 1); catch, end; \
 quasidir_build (); \
 assert (which ('quasidir'), '$dir/quasidir.mex'); \
-assert (exist ('$dir/private/fixed_dot.mex', 'file') == 3); exit (! quasidir_selftest ())"
-"$here/octave/check_exports.sh" "$dir/quasidir.mex"
-"$here/octave/check_exports.sh" "$dir/private/fixed_dot.mex"
+assert (exist ('$dir/private/fixed_dot.mex', 'file') == 3); \
+assert (exist ('$dir/private/lbfgs_driver.mex', 'file') == 3); exit (! quasidir_selftest ())"
+"$here/octave/check_exports.sh" "$dir/quasidir.mex" "$dir/private/fixed_dot.mex" \
+    "$dir/private/lbfgs_driver.mex"
 echo "$(basename "$zip"): contents, README line ends, self-test and quasidir_build all pass"

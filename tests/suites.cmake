@@ -240,7 +240,9 @@ exec \"$0\" -seed=1 -runs=${runs} -rss_limit_mb=4096 -print_final_stats=1 \
                                ${PROJECT_SOURCE_DIR}/core/include ${PROJECT_SOURCE_DIR}/mex
                                ${PROJECT_SOURCE_DIR}/tests/support)
     target_include_directories(quasidir_fuzz_adapter SYSTEM PRIVATE ${octave_include})
-    target_compile_definitions(quasidir_fuzz_adapter PRIVATE QUASIDIR_SCRATCH_CAP=262144)
+    # Its stand-in for Octave has no interpreter for the adapter's mexCallMATLABWithTrap.
+    target_compile_definitions(quasidir_fuzz_adapter PRIVATE QUASIDIR_SCRATCH_CAP=262144
+                               QUASIDIR_ADAPTER_WITHOUT_INTERPRETER)
     set(wrapped calloc free mxCalloc mxFree moduleGateway)
     list(TRANSFORM wrapped PREPEND "-Wl,--wrap=")
     target_link_options(quasidir_fuzz_adapter PRIVATE ${wrapped})

@@ -6,8 +6,8 @@ function quasidir_build()
 %   on Windows, quasidir.mexa64 in MATLAB on Linux, quasidir.mexmaca64 in
 %   MATLAB on Apple silicon, quasidir.mex in GNU Octave. It replaces a
 %   module of that name. It also writes private/fixed_dot.<mexext>, the
-%   in-order inner products of lbfgs_minimize. Then run quasidir_selftest
-%   on what it built.
+%   in-order inner products, and private/lbfgs_driver.<mexext>, the loop of
+%   lbfgs_minimize. Then run quasidir_selftest on what it built.
 %
 %   Flags: the sources need C++17, and no fused multiply-add may be formed.
 %     GCC or Clang (Linux, macOS, MinGW-w64 on Windows):
@@ -35,8 +35,12 @@ src = fullfile(here, 'src');
 % The core and the gateway, with one host's entry: MATLAB's mexFunction,
 % or in Octave the adapter in its place.
 sources = {fullfile(src, 'two_loop.cpp'), fullfile(src, 'quasidir_mex.cpp')};
-% private/fixed_dot: lbfgs_minimize's inner products in the core's order.
+% private/fixed_dot: inner products in the core's order; private/lbfgs_driver:
+% lbfgs_minimize's loop.
 fixed_dot_sources = {fullfile(src, 'fixed_dot.cpp'), fullfile(src, 'fixed_dot_mex.cpp')};
+driver_sources = {fullfile(src, 'minimize.cpp'), fullfile(src, 'line_search.cpp'), ...
+                  fullfile(src, 'two_loop.cpp'), fullfile(src, 'fixed_dot.cpp'), ...
+                  fullfile(src, 'lbfgs_driver_mex.cpp')};
 matlab_entry = fullfile(src, 'matlab_entry.cpp');
 octave_entry = fullfile(src, 'octave_adapter.cpp');
 gnu_flags = '-std=c++17 -ffp-contract=off';
@@ -58,6 +62,8 @@ if exist('OCTAVE_VERSION', 'builtin') ~= 0
     mex('-o', fullfile(here, 'quasidir'), ['-I' src], flags{:}, sources{:}, octave_entry);
     mex('-o', fullfile(here, 'private', 'fixed_dot'), ['-I' src], flags{:}, ...
         fixed_dot_sources{:}, octave_entry);
+    mex('-o', fullfile(here, 'private', 'lbfgs_driver'), ['-I' src], flags{:}, ...
+        driver_sources{:}, octave_entry);
 else
     if is_msvc()
         warning('quasidir_build:untestedCompiler', ...
@@ -71,13 +77,16 @@ else
         ['-I' src], sources{:}, matlab_entry);
     mex('-compatibleArrayDims', '-outdir', fullfile(here, 'private'), '-output', 'fixed_dot', ...
         flags, ['-I' src], fixed_dot_sources{:}, matlab_entry);
+    mex('-compatibleArrayDims', '-outdir', fullfile(here, 'private'), '-output', ...
+        'lbfgs_driver', flags, ['-I' src], driver_sources{:}, matlab_entry);
 end
 % A quasidir called before the build left the help file in the path
 % cache; without a rehash the self-test that follows would still find it.
-clear('quasidir', 'fixed_dot');
+clear('quasidir', 'fixed_dot', 'lbfgs_driver');
 rehash();
-fprintf('quasidir_build: built %s and %s\n', fullfile(here, ['quasidir.' mexext]), ...
-        fullfile(here, 'private', ['fixed_dot.' mexext]));
+fprintf('quasidir_build: built %s, %s and %s\n', fullfile(here, ['quasidir.' mexext]), ...
+        fullfile(here, 'private', ['fixed_dot.' mexext]), ...
+        fullfile(here, 'private', ['lbfgs_driver.' mexext]));
 end
 
 function yes = is_msvc()

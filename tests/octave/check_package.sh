@@ -34,14 +34,15 @@ HOME=$work/home TMPDIR=$tmp "$octave_run" "
   graphics_toolkit ('gnuplot');
   check_package ('$version'${reordered:+, '$reordered'});
 "
-# The modules that pkg install built, quasidir.mex and private/fixed_dot.mex
-# beside fixed_dot.m, export mexFunction alone.
+# The modules that pkg install built, quasidir.mex, and private/fixed_dot.mex
+# beside fixed_dot.m and private/lbfgs_driver.mex, export mexFunction alone.
 modules=$(find "$work/share" "$work/lib" -name '*.mex' | sort)
-quasidir=$(grep -c '/quasidir\.mex$' <<<"$modules" || true)
-fixed_dot=$(grep -c '/private/fixed_dot\.mex$' <<<"$modules" || true)
-if [ "$(wc -w <<<"$modules")" != 2 ] || [ "$quasidir" != 1 ] || [ "$fixed_dot" != 1 ]; then
-    echo "FAILED: the installed package holds these modules, not quasidir.mex and" \
-        "private/fixed_dot.mex: $modules"
+count() { grep -c "$1" <<<"$modules" || true; }
+if [ "$(wc -w <<<"$modules")" != 3 ] || [ "$(count '/quasidir\.mex$')" != 1 ] ||
+    [ "$(count '/private/fixed_dot\.mex$')" != 1 ] ||
+    [ "$(count '/private/lbfgs_driver\.mex$')" != 1 ]; then
+    echo "FAILED: the installed package holds these modules, not quasidir.mex," \
+        "private/fixed_dot.mex and private/lbfgs_driver.mex: $modules"
     exit 1
 fi
 for m in $modules; do

@@ -254,13 +254,16 @@ endfunction
 %! [~, ~, ~, out] = lbfgs_minimize (@bowl, [1; 2], "maxiter", 1, "DISPLAY", "off");
 %! assert (out.iterations, 1);
 
-%!test  # the m-code direction follows the same path to the same point
-%! p = mgh_problems ();
-%! [x1, ~, ~, o1] = lbfgs_minimize (p(1).fun, p(1).x0, "Display", "off", "Memory", 5);
-%! [x2, ~, ~, o2] = lbfgs_minimize (p(1).fun, p(1).x0, "Display", "off", "Memory", 5, ...
-%!                                  "Direction", "mcode");
-%! assert (x1, x2, 1e-6);
-%! assert (! isempty (strfind (o1.algorithm, "memory m = 5")));
+%!test  # the m-code direction is retired: refused, with a word of where the comparison went
+%! try
+%!   lbfgs_minimize (@bowl, 1, "Direction", "mcode");
+%!   error ("no error");
+%! catch err
+%!   assert (err.identifier, "lbfgs_minimize:badOption");
+%!   assert (! isempty (strfind (err.message, "quasidir_demo")), err.message);
+%! end_try_catch
+%! [~, ~, ~, out] = lbfgs_minimize (@bowl, 1, "Direction", "QuasiDir", "Display", "off");
+%! assert (out.algorithm, "L-BFGS, memory m = 10, directions from quasidir");
 
 %!error id=lbfgs_minimize:unknownOption lbfgs_minimize (@bowl, 1, "Tolfunction", 1)
 %!error id=lbfgs_minimize:unknownOption lbfgs_minimize (@bowl, 1, struct ("MaxIters", 1))

@@ -68,7 +68,7 @@ endfunction
 %!   assert (run_out (name{1}, "on").iterations > 0);
 %! endfor
 %! assert (run_out ("Memory", 1).algorithm, "L-BFGS, memory m = 1, directions from quasidir");
-%! assert (run_out ("Direction", "mcode").algorithm, "L-BFGS, memory m = 10, directions from m-code");
+%! assert (run_out ("Direction", "quasidir").algorithm, "L-BFGS, memory m = 10, directions from quasidir");
 
 %!test  # MaxFunEvals as optimset ('fminunc') has it: '100*numberofvariables', any case
 %! p = mgh_problems ();
@@ -220,14 +220,14 @@ endfunction
 %! assert (! issparse (x2));
 
 %!error <more than quasidir takes> lbfgs_minimize (@(x) error ("called"), 1, "Memory", 2^31 - 1)
-%!test  # the size limit is checked before fun is called, and only where quasidir is called
+%!test  # the size limit is checked before fun is called; n*(Memory+1) = 2^31 - 1 is allowed
 %! try
 %!   lbfgs_minimize (@(x) error ("my:id", "called"), [1; 2], "Memory", 2^30, "Display", "off");
 %!   error ("no error");
 %! catch err
 %!   assert (err.identifier, "lbfgs_minimize:tooLarge");
 %! end_try_catch
-%! [~, ~, flag] = lbfgs_minimize (@bowl, 1, "Memory", 2^31 - 1, "Direction", "mcode", "Display", "off");
+%! [~, ~, flag] = lbfgs_minimize (@bowl, 1, "Memory", 2^31 - 2, "Display", "off");
 %! assert (flag, 1);
 
 %!function [f, g] = failing (x, after)

@@ -3,22 +3,25 @@ function quasidir_demo(outdir)
 %   quasidir_demo() minimises the extended Rosenbrock function (n = 10,000)
 %   and an L2-regularised logistic regression on generated data (20,000
 %   samples, 500 features) with lbfgs_minimize, at m = 10, TolFun = 1e-20
-%   and TolX = 1e-12, first with quasidir giving the search direction, then
-%   with the same loop using the m-code two-loop. It prints the iteration
-%   table of the quasidir run; then, for each run, its exit flag,
-%   iterations, funcCount, run time and the time of its direction
-%   computations; then the answer and its error. It writes a convergence
-%   plot per problem (the gradient's size and f - f*, for both runs) to a
-%   new temporary folder, whose name it prints.
+%   and TolX = 1e-12, and prints its iteration table. Then it compares
+%   three runs: lbfgs_minimize (its loop compiled, directions from
+%   quasidir), and a short L-BFGS loop in m-code (mcode_lbfgs, TolFun =
+%   1e-10) once with quasidir giving the direction and once with the m-code
+%   two-loop. For each it prints the exit flag, iterations, funcCount, run
+%   time and the time of its direction computations; then the answer of
+%   lbfgs_minimize and its error. It writes a convergence plot per problem
+%   (the gradient's size and f - f*, for lbfgs_minimize and the m-code loop
+%   with the m-code two-loop) to a new temporary folder, whose name it
+%   prints.
 %
 %   The direction time of a run is the time from the end of each iteration
 %   (its output function) to the next call of f: the direction, and the few
-%   vector operations and calls of the loop's stopping tests, which are the
-%   same in both runs. The run times also hold the calls of f. Near the
-%   rounding floor the two runs may take different paths, since the m-code
-%   product's bits depend on the BLAS; their funcCounts show it. The
-%   quasidir run is the same on every machine, BLAS and thread count: the
-%   logistic f and its gradient sum in a fixed order, not through the BLAS.
+%   vector operations of the loop's stopping tests. The run times also hold
+%   the calls of f. The m-code loop's inner products, and the m-code
+%   two-loop's, go through the BLAS, so their bits depend on the machine.
+%   The lbfgs_minimize run is the same on every machine, BLAS and thread
+%   count: the logistic f and its gradient sum in a fixed order, not
+%   through the BLAS.
 %
 %   quasidir_demo(outdir) writes the plots to outdir instead.
 %
@@ -69,16 +72,21 @@ for p = 1:numel(problems)
     % for loading the code.
     opts.Display = 'off';
     timed = @(x) timed_call(fun, x);
-    directions = {'quasidir', 'mcode'};
-    run_names = {'quasidir', 'm-code two-loop'};
-    flags = zeros(1, 2);
+    mcode_opts = struct('Memory', opts.Memory, 'TolFun', 1e-10, 'MaxIter', opts.MaxIter, ...
+                        'MaxFunEvals', opts.MaxFunEvals, 'OutputFcn', @record);
+    runners = {@(f, x) lbfgs_minimize(f, x, opts), ...
+               @(f, x) mcode_lbfgs(f, x, @quasidir, mcode_opts), ...
+               @(f, x) mcode_lbfgs(f, x, @two_loop_mcode, mcode_opts)};
+    run_names = {'quasidir', 'm-code+quasidir', 'm-code+two-loop'};
+    flags = zeros(1, 3);
+    answers = zeros(1, 3);
     fprintf('\n%s\n', title_text);
-    fprintf('  %-16s %4s %10s %9s %9s   %s\n', 'directions', 'flag', 'iterations', ...
+    fprintf('  %-16s %4s %10s %9s %9s   %s\n', 'loop+directions', 'flag', 'iterations', ...
             'funcCount', 'run', 'directions: count, time, per direction');
-    for r = 1:2
-        opts.Direction = directions{r};
-        [t_run, t_dir, count, flag_r, out_r, hist_r] = fastest_run(timed, x0, opts);
+    for r = 1:3
+        [t_run, t_dir, count, flag_r, out_r, hist_r, x_r] = fastest_run(runners{r}, timed, x0);
         flags(r) = flag_r;
+        answers(r) = norm(x_r - xstar, Inf);
         fprintf('  %-16s %4d %10d %9d %7.3f s   %3d, %7.4f s, %5.0f us\n', run_names{r}, ...
                 flag_r, out_r.iterations, out_r.funcCount, t_run, count, t_dir, ...
                 1e6 * t_dir / count);
@@ -100,8 +108,8 @@ for p = 1:numel(problems)
     log_axis_ticks('y', [gnorm; gnorm_m; gap; gap_m]);
     xlabel('iteration');
     ylabel('max |gradient|  and  f - f*');
-    legend('max |g|, quasidir', 'max |g|, m-code two-loop', 'f - f*, quasidir', ...
-           'f - f*, m-code two-loop');
+    legend('max |g|, lbfgs_minimize', 'max |g|, m-code loop and two-loop', 'f - f*, lbfgs_minimize', ...
+           'f - f*, m-code loop and two-loop');
     title(title_text);
     grid on;
     png = fullfile(outdir, [name '.png']);
@@ -109,9 +117,10 @@ for p = 1:numel(problems)
     close;
     fprintf('  plot: %s\n', png);
 
-    if ~(err <= 1e-5) || any([exitflag, flags] <= 0)
+    if ~(max([err, answers]) <= 1e-5) || any([exitflag, flags] <= 0)
         error('quasidir_demo:notConverged', ['%s did not converge: max |x - x*| = %g, ' ...
-              'exit flags %d (quasidir) and %d (m-code)'], name, err, flags(1), flags(2));
+              'exit flags %d (quasidir), %d and %d (m-code loop)'], name, ...
+              max([err, answers]), flags(1), flags(2), flags(3));
     end
 end
 end
@@ -151,7 +160,7 @@ end
 function [total, count] = direction_clock(action)
 % The time from the end of each iteration (the output function) to the next
 % call of f: the direction, and the few vector operations of the stopping
-% tests. The same in both runs, whichever product gives the direction.
+% tests.
 persistent started running elapsed calls
 switch action
     case 'reset'
@@ -172,13 +181,13 @@ total = elapsed;
 count = calls;
 end
 
-function [t, t_dir, count, exitflag, output, hist] = fastest_run(fun, x0, opts)
+function [t, t_dir, count, exitflag, output, hist, x] = fastest_run(runner, fun, x0)
 % The faster of two runs, with the direction time and the results of that run.
 t = Inf;
 for k = 1:2
     record('start');
     started = tic;
-    [~, ~, flag_k, out_k] = lbfgs_minimize(fun, x0, opts);
+    [x_k, ~, flag_k, out_k] = runner(fun, x0);
     t_k = toc(started);
     if t_k < t
         t = t_k;
@@ -186,6 +195,7 @@ for k = 1:2
         exitflag = flag_k;
         output = out_k;
         hist = record('get');
+        x = x_k;
     end
 end
 end
