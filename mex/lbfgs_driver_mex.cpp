@@ -34,7 +34,8 @@
 #include <climits>
 #include <cstddef>
 #include <cstring>
-#include <exception>
+#include <new>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -379,13 +380,17 @@ void moduleGateway(int nlhs, mxArray* plhs[], int nrhs, const mxArray* prhs[])
                            &driver);
     } catch (const CallbackFailed&) {
         // The error goes back to lbfgs_minimize, which keeps the run.
-    } catch (const std::exception& e) {
-        // Options that minimize refuses, or no memory for the run: before
-        // fun is called.
+    } catch (const std::invalid_argument& e) {
+        // Options that minimize refuses, before fun is called.
         mexErrMsgIdAndTxt("lbfgs_driver:refused", "The run cannot start: %s", e.what());
+    } catch (const std::bad_alloc&) {
+        mexErrMsgIdAndTxt("lbfgs_driver:outOfMemory",
+                          "The run's memory for %lld variables cannot be allocated.",
+                          static_cast<long long>(n));
     } catch (...) {
-        // An interrupt (Ctrl-C) or another exception of the host's: the
-        // run is kept here for lbfgs_driver(1), and the exception goes on.
+        // An interrupt (Ctrl-C; Octave's is a std::exception too) or another
+        // exception of the host's: the run is kept here for lbfgs_driver(1),
+        // and the exception goes on.
         try {
             kept.dims = dims;
             kept.x = x;
