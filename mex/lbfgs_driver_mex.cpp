@@ -365,7 +365,7 @@ void moduleGateway(int nlhs, mxArray* plhs[], int nrhs, const mxArray* prhs[])
         product *= static_cast<std::size_t>(dims.back());
     }
     const quasidir::MinimizeOptions options = optionsOf(mxGetPr(prhs[2]));
-    mxArray* observer = nrhs == 5 && mxGetNumberOfElements(prhs[4]) != 0
+    mxArray* observer = nrhs == 5 && mxIsClass(prhs[4], "function_handle")
                             ? const_cast<mxArray*>(prhs[4])
                             : nullptr;
     Driver driver(const_cast<mxArray*>(prhs[0]), const_cast<mxArray*>(prhs[3]), observer, dims, n);

@@ -83,7 +83,7 @@ struct Fixture {
     int interruptAt = 0;   // fun throws Interrupt at this call
     int stopAt = -1;       // the observer stops at this iteration
     bool wrongSize = false;  // fun's g has one element too many
-    std::vector<const mxArray*> handed;  // every array given to a callback
+    std::vector<std::size_t> handed;  // every array given to a callback, by serial
 
     Fixture(std::size_t size, std::vector<int> shape) : n(size), dims(std::move(shape))
     {
@@ -97,7 +97,7 @@ struct Fixture {
     {
         EXPECT_EQ(name, "feval");
         for (int k = 1; k < nrhs; ++k) {
-            handed.push_back(prhs[k]);
+            handed.push_back(prhs[k]->serial);
         }
         if (prhs[0] == fun) {
             EXPECT_EQ(nlhs, 2);
@@ -151,8 +151,9 @@ struct Fixture {
     // Every array the gateway handed to a callback is gone.
     void expectHandedDestroyed()
     {
-        for (const mxArray* a : handed) {
-            EXPECT_FALSE(host.live(a)) << a->label;
+        EXPECT_FALSE(handed.empty());
+        for (std::size_t serial : handed) {
+            EXPECT_FALSE(host.live(serial)) << "array " << serial;
         }
     }
 };
@@ -260,6 +261,13 @@ TEST(Run, TheObserverSeesEachStateAndCanStopTheRun)
 
 TEST(Interrupt, AnExceptionLeavesWithTheRunKeptUntilTheNextRun)
 {
+#if defined(QUASIDIR_LOADED_MODULE)
+    // A built module carries its own copy of the C++ runtime, so an
+    // exception of this program's cannot pass through it; Octave's
+    // interrupt, which this models, meets the Octave module, which shares
+    // Octave's runtime (tested there).
+    GTEST_SKIP() << "the test program's exception cannot cross the module's own C++ runtime";
+#endif
     Fixture fx(4, {4, 1});
     fx.interruptAt = 9;
     EXPECT_THROW(fx.run(options()), Interrupt);

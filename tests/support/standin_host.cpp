@@ -40,6 +40,7 @@ mxArray* Host::zeros(const std::string& label, std::vector<int> dims, std::size_
 {
     auto a = std::make_unique<mxArray>();
     a->label = label;
+    a->serial = ++made;
     a->dims = std::move(dims);
     a->numel = numel;
     if (numel > 0) {
@@ -74,10 +75,10 @@ mxArray* Host::error(const std::string& identifier)
     return a;
 }
 
-bool Host::live(const mxArray* a) const
+bool Host::live(std::size_t serial) const
 {
     for (const auto& held : arrays) {
-        if (held.get() == a) {
+        if (held->serial == serial) {
             return true;
         }
     }

@@ -18,6 +18,7 @@ struct mxArray_tag {
     std::string label;  // how the call log names this array
     std::string className = "double";  // what mxIsClass compares
     std::string text;                  // a string's characters
+    std::size_t serial = 0;            // the host's count when it was made
     bool isDouble = true;
     bool isComplex = false;
     bool isSparse = false;
@@ -82,9 +83,9 @@ public:
     // An error as mexCallMATLABWithTrap returns it: text is its identifier.
     mxArray* error(const std::string& identifier);
 
-    // Whether a is an array of this host's that mxDestroyArray has not
-    // destroyed.
-    bool live(const mxArray* a) const;
+    // Whether the array of this serial number is still held: not given
+    // to mxDestroyArray (addresses are reused, serial numbers are not).
+    bool live(std::size_t serial) const;
 
     // Calls mexFunction. After an error, like MATLAB, it gives back every
     // block the call still held, and counts them in leakedOnError.
@@ -96,6 +97,7 @@ public:
     std::size_t callocBudget = std::size_t{1} << 26;  // bytes mxCalloc may hand out
     Callback callback;              // what mexCallMATLABWithTrap calls
     std::size_t destroyed = 0;      // arrays given to mxDestroyArray
+    std::size_t made = 0;           // arrays made, the last serial number
 
     // The stand-in's own bookkeeping, used by the host functions.
     struct Block {
