@@ -68,8 +68,10 @@ test-variants:
 # The C++ benchmark, the core of each compiler and flags at four placements
 # (bench/bench_placement.cpp), the same product timed from Octave, lbfgs_minimize
 # against fminunc on the standard test problems, and the false claims of
-# convergence of each solver (bench/false_claims.m), and the time to the
-# answer against L-BFGS-B on large problems, with one BLAS thread.
+# convergence of each solver (bench/false_claims.m), the time to the
+# answer against L-BFGS-B on large problems, and the solvers' own time per
+# call of f and lbfgs_minimize's page faults per iteration
+# (bench/own_time.m), with one BLAS thread.
 # SciPy comes from Debian's python3-scipy (scripts/install-deps bench), so
 # the system interpreter runs the peer.
 BENCH_PROBLEMS := $(CURDIR)/build/bench/problems
@@ -79,6 +81,19 @@ BENCH_CLAIMS := $(CURDIR)/build/bench/false_claims
 ANSWER_ROUNDS ?= 5
 BENCH_PATH := '$(CURDIR)/build/octave', '$(CURDIR)/bench', '$(CURDIR)/tests/support', \
     '$(CURDIR)/toolbox/examples/private'
+# BENCH_BEFORE: the folder of another build's Octave toolbox and modules
+# (build/native/octave of an older commit, say): its lbfgs_minimize is timed
+# beside this one's, as "before", in the own-time and time-to-answer tables.
+BENCH_BEFORE ?=
+BENCH_BEFORE_PATH := '$(BENCH_BEFORE)', '$(CURDIR)/bench', '$(CURDIR)/tests/support', \
+    '$(CURDIR)/toolbox/examples/private'
+ifeq ($(BENCH_BEFORE),)
+OWN_TIME_LABELS := {'this build'}
+OWN_TIME_DIRS := {'$(CURDIR)/build/octave'}
+else
+OWN_TIME_LABELS := {'before', 'after'}
+OWN_TIME_DIRS := {'$(BENCH_BEFORE)', '$(CURDIR)/build/octave'}
+endif
 bench: default
 	scripts/install-deps bench
 	rm -f build/bench/*.md build/bench/*.txt
@@ -99,6 +114,16 @@ bench: default
 	env -u OPENBLAS_CORETYPE -u OPENBLAS_L2_SIZE OPENBLAS_NUM_THREADS=1 OMP_NUM_THREADS=1 \
 	    $(BENCH_PYTHON) bench/time_to_answer.py $(CURDIR)/$(OCTAVE_RUN) "$(BENCH_PATH)" \
 	    $(CURDIR)/build/bench/answer $(ANSWER_ROUNDS) build/bench/time_to_answer.md
+	if [ -n "$(BENCH_BEFORE)" ]; then \
+	    env -u OPENBLAS_CORETYPE -u OPENBLAS_L2_SIZE OPENBLAS_NUM_THREADS=1 OMP_NUM_THREADS=1 \
+	    $(BENCH_PYTHON) bench/time_to_answer.py $(CURDIR)/$(OCTAVE_RUN) "$(BENCH_BEFORE_PATH)" \
+	    $(CURDIR)/build/bench/answer_before $(ANSWER_ROUNDS) build/bench/time_to_answer_before.md; fi
+	cd bench && env -u OPENBLAS_CORETYPE -u OPENBLAS_L2_SIZE OPENBLAS_NUM_THREADS=1 OMP_NUM_THREADS=1 \
+	    $(BENCH_PYTHON) own_time_lbfgsb.py 2 100 1000 10000 > $(CURDIR)/build/bench/own_time_lbfgsb.jsonl
+	env -u OPENBLAS_CORETYPE -u OPENBLAS_L2_SIZE OPENBLAS_NUM_THREADS=1 OMP_NUM_THREADS=1 \
+	    $(OCTAVE_RUN) "addpath('$(CURDIR)/bench', '$(CURDIR)/tests/support'); \
+	    own_time('build/bench/own_time.md', 'build/bench/own_time_lbfgsb.jsonl', \
+	    $(OWN_TIME_LABELS), $(OWN_TIME_DIRS), '$(CURDIR)/build/bench-octave')"
 	scripts/bench-report build/bench docs/benchmark-results.md
 
 # L-BFGS in Octave on extended Rosenbrock and a logistic regression; plots

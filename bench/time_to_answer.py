@@ -1,7 +1,7 @@
 #!/usr/bin/env python3
 """lbfgs_minimize against SciPy's L-BFGS-B (m = 10, gtol 1e-10, ftol 0), to the
 answer (f - f* <= 1e-8 max(1, |f*|)) and in total, on extended Rosenbrock at
-n = 10^4, 10^5, 10^6 and two logistic regressions. The runs alternate, one of
+n = 10^2 to 10^6 and two logistic regressions. The runs alternate, one of
 ours then one of theirs (the order swapped every round), with an Octave
 process (bench/answer_server.m) that stays up; the table gives the ratios of
 the medians and the share of each run's time spent outside f and g.
@@ -72,8 +72,6 @@ def ours(server, folder, k):
     with open(reply) as fh:
         r = json.load(fh)
     os.remove(reply)
-    # jsonencode writes NaN as null
-    r["to_answer"] = float("nan") if r["to_answer"] is None else r["to_answer"]
     return r
 
 

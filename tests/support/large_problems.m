@@ -9,8 +9,8 @@ function problems = large_problems (set)
   ## or from a QR factorisation.
   ##
   ## large_problems ("answer") gives the time-to-answer set instead
-  ## (bench/time_to_answer.py): extended Rosenbrock at n = 10^4, 10^5 and
-  ## 10^6, and logistic regressions of 2*10^4 x 500 and 10^5 x 1000.
+  ## (bench/time_to_answer.py): extended Rosenbrock at n = 10^2 to 10^6,
+  ## and logistic regressions of 2*10^4 x 500 and 10^5 x 1000.
   if (nargin < 1)
     set = "default";
   endif
@@ -22,7 +22,7 @@ function problems = large_problems (set)
       rosenbrock_n = 100000;
       shapes = [2000, 500; 200, 10000]';
     case "answer"
-      rosenbrock_n = [10000, 100000, 1000000];
+      rosenbrock_n = [100, 1000, 10000, 100000, 1000000];
       shapes = [20000, 500; 100000, 1000]';
     otherwise
       error ("large_problems: unknown set '%s'", set);
