@@ -90,8 +90,7 @@ int visit(dl_phdr_info* info, std::size_t, void* data)
 
 }  // namespace
 
-__attribute__((visibility("hidden"))) int __wrap__dl_find_object(void* pc,
-                                                                 QuasidirFoundObject* out)
+__attribute__((visibility("hidden"))) int __wrap__dl_find_object(void* pc, QuasidirFoundObject* out)
 {
     Search s = {reinterpret_cast<std::uintptr_t>(pc), out, false};
     dl_iterate_phdr(visit, &s);

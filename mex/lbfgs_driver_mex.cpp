@@ -50,8 +50,7 @@ enum Source { kNone = 0, kFun = 1, kChecker = 2, kObserver = 3 };
 
 // Thrown by a callback whose function raised an error in the host: the
 // error is in Driver::error.
-struct CallbackFailed {
-};
+struct CallbackFailed {};
 
 // The run that an exception (Ctrl-C) left last, for lbfgs_driver(1).
 struct KeptRun {
@@ -149,9 +148,12 @@ public:
         }
         const int code = static_cast<int>(runState);
         const bool iter = runState == quasidir::RunState::kIter && p.direction != nullptr;
-        mxArray* in[6] = {observer_, shaped(dims_, p.x, n_), doubleArray(static_cast<int>(n_), 1),
+        mxArray* in[6] = {observer_,
+                          shaped(dims_, p.x, n_),
+                          doubleArray(static_cast<int>(n_), 1),
                           doubleArray(iter ? static_cast<int>(n_) : 0, iter ? 1 : 0),
-                          doubleArray(1, 6), doubleArray(1, 1)};
+                          doubleArray(1, 6),
+                          doubleArray(1, 1)};
         std::memcpy(mxGetPr(in[2]), p.g, n_ * sizeof(double));
         if (iter) {
             std::memcpy(mxGetPr(in[3]), p.direction, n_ * sizeof(double));
@@ -269,8 +271,8 @@ quasidir::MinimizeOptions optionsOf(const double* v)
 
 // The outputs of a run, or of the kept one.
 void putOutputs(int nlhs, mxArray* plhs[], const std::vector<int>& dims, const double* x,
-                const double* g, std::size_t n, const quasidir::MinimizeSummary& s,
-                double calls, Source source, int state, mxArray* err)
+                const double* g, std::size_t n, const quasidir::MinimizeSummary& s, double calls,
+                Source source, int state, mxArray* err)
 {
     mxArray* out[6];
     out[0] = shaped(dims, x, n);
@@ -319,8 +321,8 @@ void putKept(int nlhs, mxArray* plhs[])
 {
     if (!kept.valid) {
         const std::vector<int> none = {0, 0};
-        putOutputs(nlhs, plhs, none, nullptr, nullptr, 0, quasidir::MinimizeSummary{}, 0, kNone,
-                   -1, nullptr);
+        putOutputs(nlhs, plhs, none, nullptr, nullptr, 0, quasidir::MinimizeSummary{}, 0, kNone, -1,
+                   nullptr);
         return;
     }
     putOutputs(nlhs, plhs, kept.dims, kept.x.data(), kept.g.data(), kept.x.size(), kept.summary,
@@ -405,6 +407,6 @@ void moduleGateway(int nlhs, mxArray* plhs[], int nrhs, const mxArray* prhs[])
     }
     forget();
     const double calls = driver.source == kNone ? summary.funcCount : driver.calls;
-    putOutputs(nlhs, plhs, dims, x.data(), g.data(), n, summary, calls, driver.source,
-               driver.state, driver.error);
+    putOutputs(nlhs, plhs, dims, x.data(), g.data(), n, summary, calls, driver.source, driver.state,
+               driver.error);
 }

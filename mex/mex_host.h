@@ -44,13 +44,13 @@ typedef enum { mxREAL = 0 } mxComplexity;
     F(libmx, bool, mxIsDouble, (const mxArray* pa), (pa))                      \
     F(libmx, bool, mxIsComplex, (const mxArray* pa), (pa))                     \
     F(libmx, bool, mxIsSparse, (const mxArray* pa), (pa))                      \
-    F(libmx, bool, mxIsClass, (const mxArray* pa, const char* name), (pa, name)) \
+    F(libmx, bool, mxIsClass, (const mxArray* pa, const char* c), (pa, c))     \
     F(libmx, mxArray*, mxCreateString, (const char* text), (text))             \
-    F(libmx, void, mxDestroyArray, (mxArray* pa), (pa))                        \
+    F(libmx, void, mxDestroyArray, (mxArray * pa), (pa))                       \
     /* Calls a function of the host; gives null, or the error it raised. */    \
     F(libmex, mxArray*, mexCallMATLABWithTrap,                                 \
-      (int nlhs, mxArray* plhs[], int nrhs, mxArray* prhs[], const char* name), \
-      (nlhs, plhs, nrhs, prhs, name))                                          \
+      (int nlhs, mxArray* plhs[], int nrhs, mxArray* prhs[], const char* f),   \
+      (nlhs, plhs, nrhs, prhs, f))                                             \
     /* Raises the error in the host and does not return. */                    \
     V(libmex, void, mexErrMsgIdAndTxt, (const char* id, const char* fmt, ...), \
       (const char* id, const char* fmt, va_list args), fmt, (id, fmt, args))

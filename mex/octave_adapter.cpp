@@ -13,10 +13,9 @@
 // Octave that has no interpreter builds without them.
 #ifndef QUASIDIR_ADAPTER_WITHOUT_INTERPRETER
 // (mxarray.h first: mexproto.h takes its typedefs alone.)
-#include <mxarray.h>
-
 #include <interpreter.h>
 #include <mexproto.h>
+#include <mxarray.h>
 #include <parse.h>
 #include <quit.h>
 #else

@@ -65,8 +65,7 @@ struct Direct : quasidir::Objective {
     }
 };
 
-struct Interrupt {
-};
+struct Interrupt {};
 
 // A host whose fun is Rosenbrock: inputs of a run, the handles it calls
 // and what it saw.
@@ -79,10 +78,10 @@ struct Fixture {
     int calls = 0;
     int checks = 0;
     int observed = 0;
-    int failAt = 0;        // fun raises an error at this call
-    int interruptAt = 0;   // fun throws Interrupt at this call
-    int stopAt = -1;       // the observer stops at this iteration
-    bool wrongSize = false;  // fun's g has one element too many
+    int failAt = 0;                   // fun raises an error at this call
+    int interruptAt = 0;              // fun throws Interrupt at this call
+    int stopAt = -1;                  // the observer stops at this iteration
+    bool wrongSize = false;           // fun's g has one element too many
     std::vector<std::size_t> handed;  // every array given to a callback, by serial
 
     Fixture(std::size_t size, std::vector<int> shape) : n(size), dims(std::move(shape))
@@ -90,7 +89,9 @@ struct Fixture {
         fun = host.object("fun", "function_handle");
         checker = host.object("checker", "function_handle");
         host.callback = [this](int nlhs, mxArray* plhs[], int nrhs, mxArray* prhs[],
-                               const std::string& name) { return call(nlhs, plhs, nrhs, prhs, name); };
+                               const std::string& name) {
+            return call(nlhs, plhs, nrhs, prhs, name);
+        };
     }
 
     mxArray* call(int nlhs, mxArray* plhs[], int nrhs, mxArray* prhs[], const std::string& name)
@@ -135,9 +136,12 @@ struct Fixture {
 
     Outcome run(const quasidir::MinimizeOptions& o, bool observe = false)
     {
-        const double settings[7] = {o.maxIterations, o.maxFunctionEvaluations,
-                                    o.optimalityTolerance, o.functionTolerance,
-                                    o.stepTolerance, o.objectiveLimit,
+        const double settings[7] = {o.maxIterations,
+                                    o.maxFunctionEvaluations,
+                                    o.optimalityTolerance,
+                                    o.functionTolerance,
+                                    o.stepTolerance,
+                                    o.objectiveLimit,
                                     static_cast<double>(o.memory)};
         std::vector<mxArray*> in = {fun, host.array("x0", dims, start(n)),
                                     host.array("options", {1, 7}, {settings, settings + 7}),
@@ -302,9 +306,9 @@ TEST(Defaults, AreMinimizeOptionsDefaults)
     ASSERT_FALSE(out.failed) << out.error.id;
     const quasidir::MinimizeOptions d;
     EXPECT_EQ(dataOf(out.result),
-              (std::vector<double>{d.maxIterations, d.maxFunctionEvaluations,
-                                   d.optimalityTolerance, d.functionTolerance, d.stepTolerance,
-                                   d.objectiveLimit, static_cast<double>(d.memory)}));
+              (std::vector<double>{d.maxIterations, d.maxFunctionEvaluations, d.optimalityTolerance,
+                                   d.functionTolerance, d.stepTolerance, d.objectiveLimit,
+                                   static_cast<double>(d.memory)}));
 }
 
 // Each bad call is refused by identifier before any data is read and
@@ -325,8 +329,8 @@ const BadCall kBadCalls[] = {
     {"fun not a handle",
      [](Fixture& f) {
          return std::vector<mxArray*>{f.host.array("fun", {1, 1}, {1}),
-                                      f.host.array("x0", {1, 1}, {1}),
-                                      f.host.zeros("o", {1, 7}, 7), f.checker};
+                                      f.host.array("x0", {1, 1}, {1}), f.host.zeros("o", {1, 7}, 7),
+                                      f.checker};
      },
      "lbfgs_driver:notFunction"},
     {"checker not a handle",
@@ -363,7 +367,9 @@ const BadCall kBadCalls[] = {
      },
      "lbfgs_driver:badSize"},
     {"code 3",
-     [](Fixture& f) { return std::vector<mxArray*>{f.host.array("code", {1, 1}, {3})}; },
+     [](Fixture& f) {
+         return std::vector<mxArray*>{f.host.array("code", {1, 1}, {3})};
+     },
      "lbfgs_driver:badCall"},
 };
 

@@ -15,7 +15,7 @@
 #include "mex_host.h"
 
 struct mxArray_tag {
-    std::string label;  // how the call log names this array
+    std::string label;                 // how the call log names this array
     std::string className = "double";  // what mxIsClass compares
     std::string text;                  // a string's characters
     std::size_t serial = 0;            // the host's count when it was made
@@ -56,8 +56,8 @@ extern const HostTable kHostTable;
 struct Outcome {
     bool failed = false;
     HostError error;
-    mxArray* result = nullptr;     // slot 0, owned by the Host
-    std::vector<mxArray*> results; // every slot asked for
+    mxArray* result = nullptr;      // slot 0, owned by the Host
+    std::vector<mxArray*> results;  // every slot asked for
 };
 
 // The host's functions that mexCallMATLABWithTrap reaches: called with its
@@ -95,9 +95,9 @@ public:
     std::size_t liveBlocks() const { return blocks.size(); }  // not given back
     std::size_t leakedOnError = 0;
     std::size_t callocBudget = std::size_t{1} << 26;  // bytes mxCalloc may hand out
-    Callback callback;              // what mexCallMATLABWithTrap calls
-    std::size_t destroyed = 0;      // arrays given to mxDestroyArray
-    std::size_t made = 0;           // arrays made, the last serial number
+    Callback callback;                                // what mexCallMATLABWithTrap calls
+    std::size_t destroyed = 0;                        // arrays given to mxDestroyArray
+    std::size_t made = 0;                             // arrays made, the last serial number
 
     // The stand-in's own bookkeeping, used by the host functions.
     struct Block {
