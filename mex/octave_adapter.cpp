@@ -7,17 +7,20 @@
 // An Octave module compiles this file in place of matlab_entry.cpp: its
 // mexFunction is the export Octave calls, and brackets every call of the
 // module's gateway, moduleGateway.
+//
 // The interpreter's C++ headers, for mexCallMATLABWithTrap, declare the
 // mxArray class that mex.h (for C) makes void: with them, mexproto.h
 // stands in for mex.h, as in Octave's own MEX source. A test stand-in for
 // Octave that has no interpreter builds without them.
 #ifndef QUASIDIR_ADAPTER_WITHOUT_INTERPRETER
-// (mxarray.h first: mexproto.h takes its typedefs alone.)
+// mxarray.h before the others, which would take its typedefs alone.
+// clang-format off
+#include <mxarray.h>
 #include <interpreter.h>
 #include <mexproto.h>
-#include <mxarray.h>
 #include <parse.h>
 #include <quit.h>
+// clang-format on
 #else
 #include <mex.h>
 #endif
