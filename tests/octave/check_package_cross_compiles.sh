@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# Makes the Octave package and compiles its src/ (both modules) with another architecture's
+# Makes the Octave package and compiles its src/ (every module) with another architecture's
 # compiler against Octave's headers, through the package's own Makefile, as
 # pkg install would run it there. It only compiles (this machine's Octave
 # libraries cannot be linked), and the compiler must print nothing: no
@@ -49,7 +49,7 @@ chmod +x "$wrapper"
 log=$work/compile.log
 if ! env -u MAKEFLAGS -u MFLAGS -u MAKELEVEL CXX="$cxx" \
     make -s --no-print-directory -C "$pkgsrc" MKOCTFILE="$wrapper" quasidir.mex \
-    ../inst/private/fixed_dot.mex >"$log" 2>&1; then
+    ../inst/private/fixed_dot.mex ../inst/private/lbfgs_driver.mex >"$log" 2>&1; then
     echo "FAILED: the package's sources do not compile with $cxx"
     cat "$log"
     exit 1
