@@ -29,7 +29,7 @@ set(QUASIDIR_lbfgs_driver_MATLAB_ENTRY mex/matlab_entry.cpp)
 set(QUASIDIR_lbfgs_driver_OCTAVE_ENTRY mex/octave_adapter.cpp)
 # What the sources include, and what an Octave module on ELF exports.
 set(QUASIDIR_SHIPPED_HEADERS core/include/quasidir/two_loop.h core/include/quasidir/fixed_dot.h
-    core/two_loop_listed.h
+    core/include/quasidir/minimize.h core/two_loop_listed.h core/line_search.h
     core/fp_rules.h core/fp_environment.h mex/mex_host.h)
 set(QUASIDIR_OCTAVE_EXPORTS mex/octave_exports.map)
 

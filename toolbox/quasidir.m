@@ -51,10 +51,11 @@ function varargout = quasidir(varargin)
 %   no fresh memory; a smaller call gives the larger blocks back. To give
 %   all of it back, call quasidir with no inputs and no outputs:
 %     quasidir
-%   or clear the module (clear quasidir); lbfgs_minimize gives it back
-%   when its run ends. In MATLAB the modules keep nothing between calls,
-%   and quasidir with no inputs does nothing; with an output requested it
-%   is an error (quasidir:notEnoughInputs) in both.
+%   or clear the module (clear quasidir). lbfgs_minimize, whose compiled
+%   loop takes its own memory for a run, holds none of it. In MATLAB the
+%   modules keep nothing between calls, and quasidir with no inputs does
+%   nothing; with an output requested it is an error
+%   (quasidir:notEnoughInputs) in both.
 %
 %   Example:
 %     S = [1; 0];  Y = [2; 1];          % one pair, s'*y = 2
