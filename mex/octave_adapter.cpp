@@ -311,7 +311,13 @@ mxArray* mexCallMATLABWithTrap(int nlhs, mxArray* plhs[], int nrhs, mxArray* prh
     octave_value_list out;
     octave::interpreter& interp = *octave::interpreter::the_interpreter();
     try {
-        out = octave::feval(name, args, nlhs);
+        // feval of a handle calls the handle itself, without the lookup
+        // of feval by name on every call.
+        if (nrhs > 0 && std::strcmp(name, "feval") == 0 && args(0).is_function_handle()) {
+            out = interp.feval(args(0), args.slice(1, nrhs - 1), nlhs);
+        } else {
+            out = interp.feval(name, args, nlhs);
+        }
     } catch (const octave::execution_exception& e) {
         interp.get_error_system().save_exception(e);
         interp.recover_from_exception();
