@@ -97,4 +97,13 @@ __attribute__((visibility("hidden"))) int __wrap__dl_find_object(void* pc, Quasi
     return s.found ? 0 : -1;
 }
 
+// Unoptimised, the vtables of the abstract callback classes refer to
+// __cxa_pure_virtual weakly, which takes nothing from the static runtime
+// and leaves an import behind; this strong reference takes it in.
+void __cxa_pure_virtual();
+__attribute__((used, visibility("hidden"))) void* quasidir_pure_virtual()
+{
+    return reinterpret_cast<void*>(&__cxa_pure_virtual);
+}
+
 }  // extern "C"
