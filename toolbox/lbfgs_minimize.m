@@ -205,7 +205,7 @@ if ~isempty(err) && calls == 0
     end
     rethrow(err);
 end
-if isempty(err) && info(8) == 12
+if isempty(err) && info(8) == 12     % Termination::kNotFiniteAtX0
     error('lbfgs_minimize:notFiniteAtX0', ...
           'f or its gradient is not finite at x0 (f = %g, %d gradient elements not finite).', ...
           fval, sum(~isfinite(grad(:))));
