@@ -27,7 +27,7 @@ endfunction
 %!    "SpecifyObjectiveGradient", {true, false, 1, 0, "on", "off", "ON"}, ...
 %!        {2, -1, "maybe", [true true], NaN}
 %!    "Memory", {1, 10, int8(3)}, {0, Inf, 2.5, -1, NaN}
-%!    "Direction", {"quasidir", "mcode", "MCODE"}, {"blas", 1}
+%!    "Direction", {"quasidir", "QuasiDir"}, {"mcode", "MCODE", "blas", 1}
 %!  };
 %!endfunction
 
