@@ -208,6 +208,7 @@ private:
     bool evaluate(fp::Saved& saved, const double* at, double& f, double* g);
     bool observe(fp::Saved& saved, RunState state, const double* d, double t);
     double restart();
+    bool unresolved(const Point& p0, double fx) const;
     void finish(Termination termination, double detail);
 
     Objective& objective_;
@@ -227,8 +228,13 @@ private:
     double stepsize_ = 0;
     double t_ = 0;
     double gamma_ = 0;
-    std::size_t k_ = 0;           // pairs stored
-    std::size_t first_ = 0;       // the ring slot of the oldest
+    std::size_t k_ = 0;      // pairs stored
+    std::size_t first_ = 0;  // the ring slot of the oldest
+    // The current search's finite trials: their steps and values.
+    static constexpr int kMostSeen = 32;
+    double seenT_[kMostSeen] = {};
+    double seenF_[kMostSeen] = {};
+    int seen_ = 0;
     fp::Saved* saved_ = nullptr;  // the caller's mode, while the run runs
     bool inside_ = true;          // in the core's floating-point mode
     bool finished_ = false;
@@ -336,7 +342,54 @@ Point Run::at(double t, const Point* const live[4])
     const double dg = slopeIfFinite(n_, buffer, w_.d, finite);
     p.ok = std::isfinite(f) && finite;
     p.dg = p.ok ? dg : 0;
+    if (p.ok && seen_ < kMostSeen) {
+        seenT_[seen_] = t;
+        seenF_[seen_] = f;
+        ++seen_;
+    }
     return p;
+}
+
+// Whether a failed search along d says that f cannot resolve what is left
+// to gain. At its shortest finite step f did not change at all; or it
+// changed by no more than sqrt(eps) of its size, and that change did not
+// shrink with the step over the shortest three: the mark of f's own
+// rounding, which is far above eps |f| when f is a sum of terms that
+// cancel at the minimum. A gradient that does not fit f makes f change
+// with the step instead, in proportion to it.
+bool Run::unresolved(const Point& p0, double fx) const
+{
+    if (seen_ == 0) {
+        return false;
+    }
+    // The shortest three steps, shortest first.
+    int order[3] = {-1, -1, -1};
+    for (int k = 0; k < 3; ++k) {
+        for (int i = 0; i < seen_; ++i) {
+            bool taken = false;
+            for (int j = 0; j < k; ++j) {
+                taken = taken || order[j] == i;
+            }
+            if (!taken && (order[k] < 0 || seenT_[i] < seenT_[order[k]])) {
+                order[k] = i;
+            }
+        }
+    }
+    const double change = std::fabs(seenF_[order[0]] - p0.f);
+    if (change == 0) {
+        return true;
+    }
+    if (change > std::sqrt(kEps) * fx) {
+        return false;
+    }
+    for (int k = 0; k + 1 < 3 && order[k + 1] >= 0; ++k) {
+        const double shorter = std::fabs(seenF_[order[k]] - p0.f);
+        const double longer = std::fabs(seenF_[order[k + 1]] - p0.f);
+        if (shorter > 0.7 * longer) {
+            return true;
+        }
+    }
+    return false;
 }
 
 void Run::run(fp::Saved& saved)
@@ -397,7 +450,11 @@ void Run::run(fp::Saved& saved)
             // The full quasi-Newton step was taken last: f confirmed H's scale.
             const bool confirmed = !fresh && t_ == 1;
             const double half = pred / 2;
-            const bool near = confirmed && half <= sqrtEps * fx && optimality <= sqrtEps * fx;
+            // Near a minimum at the user's tolerance: a looser FunctionTolerance
+            // loosens the guard with it, never below sqrt(eps).
+            const double guard =
+                (options_.functionTolerance > sqrtEps ? options_.functionTolerance : sqrtEps) * fx;
+            const bool near = confirmed && half <= guard && optimality <= guard;
             const double ftol = options_.functionTolerance * fx;
             if (optimality <= options_.optimalityTolerance) {
                 termination = Termination::kOptimality;
@@ -433,18 +490,25 @@ void Run::run(fp::Saved& saved)
             p0.dg = -pred;
             Point p;
             double used = 0;
+            seen_ = 0;
             Status status = line::search(*this, p0, budget_ - calls_, p, used);
             const bool atFloor = optimality <= sqrtEps * fx;
-            bool floor = status != Status::kOk && status != Status::kBudget && atFloor;
+            // Nothing measurable left along d ends the run at once: a second
+            // search from -g would only spend calls at the rounding of f.
+            bool floor = status != Status::kOk && status != Status::kBudget &&
+                         (atFloor || status == Status::kNoise || status == Status::kStill ||
+                          (status == Status::kFailed && unresolved(p0, fx)));
             if (status != Status::kOk && !fresh && !floor && calls_ < budget_) {
                 // No step along the quasi-Newton direction: once more from -g.
                 pred = restart();
                 fresh = true;
                 p0.dg = -pred;
+                seen_ = 0;
                 status = line::search(*this, p0, budget_ - calls_, p, used);
             }
             floor = status != Status::kOk && status != Status::kBudget &&
-                    (atFloor || status == Status::kNoise || status == Status::kStill);
+                    (atFloor || status == Status::kNoise || status == Status::kStill ||
+                     (status == Status::kFailed && unresolved(p0, fx)));
             if (floor) {
                 // Nothing measurable is left to gain: the gradient is at the
                 // rounding of f and x, or no trial can be told from f.

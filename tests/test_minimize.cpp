@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 #include <quasidir/minimize.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
@@ -18,6 +19,7 @@
 #include <string>
 #include <vector>
 
+#include "test_functions.h"
 #include "test_support.h"
 
 #if defined(__SSE2__) || defined(_M_X64)
@@ -335,12 +337,21 @@ std::vector<Recorded> recordedRuns()
     return runs;
 }
 
-// The record's line for a run, without its digests: "flag F, I iterations,
-// C calls | message | f <hex> | x <hex>..." (x only where n <= 10).
-std::map<std::string, std::string> readRecord()
+// A run of the record: its line without the digests, "flag F, I iterations,
+// C calls | message | f <hex> | x <hex>..." (x only where n <= 10), and
+// the bits of f at each iteration, where the record keeps them.
+struct RecordedRun {
+    std::string line;
+    double iterations = 0;
+    double calls = 0;
+    bool kept = false;
+    std::vector<std::string> each;
+};
+
+std::map<std::string, RecordedRun> readRecord()
 {
     std::ifstream in(QUASIDIR_MINIMIZER_RUNS);
-    std::map<std::string, std::string> lines;
+    std::map<std::string, RecordedRun> runs;
     std::string line;
     while (std::getline(in, line)) {
         std::vector<std::string> fields;
@@ -350,14 +361,26 @@ std::map<std::string, std::string> readRecord()
             fields.push_back(line.substr(start, bar - start));
         }
         fields.push_back(line.substr(start));
-        if (fields.size() != 7) {
+        if (fields.size() != 8) {
             continue;
         }
-        std::string x = fields[5].rfind("x md5", 0) == 0 ? "" : " | " + fields[5];
-        lines[fields[0] + " | " + fields[1]] =
-            fields[2] + " | " + fields[3] + " | " + fields[4] + x;
+        RecordedRun r;
+        const std::string x = fields[5].rfind("x md5", 0) == 0 ? "" : " | " + fields[5];
+        r.line = fields[2] + " | " + fields[3] + " | " + fields[4] + x;
+        int flag = 0, iterations = 0, calls = 0;
+        std::sscanf(fields[2].c_str(), "flag %d, %d iterations, %d calls", &flag, &iterations,
+                    &calls);
+        r.iterations = iterations;
+        r.calls = calls;
+        const std::string each = fields[7].substr(fields[7].find(": ") + 2);
+        r.kept = each != "not kept";
+        std::istringstream words(each == "none" ? "" : each);
+        for (std::string w; words >> w;) {
+            r.each.push_back(w);
+        }
+        runs[fields[0] + " | " + fields[1]] = r;
     }
-    return lines;
+    return runs;
 }
 
 std::string hex(double v)
@@ -400,7 +423,7 @@ Outcome runOf(const Fun& fun, std::vector<double> x0, const MinimizeOptions& opt
     return r;
 }
 
-TEST(Minimize, GivesTheRecordedRunsBitForBit)
+TEST(Minimize, GivesTheRecordedRunsOrEndsSoonerOnTheirIterates)
 {
 #if !(defined(__x86_64__) && defined(__GLIBC__))
     // The record's f and g call the C library's pow, exp and log1p, whose
@@ -413,9 +436,31 @@ TEST(Minimize, GivesTheRecordedRunsBitForBit)
         const std::string key = std::string(run.name) + " | " + run.label;
         const auto found = record.find(key);
         ASSERT_NE(found, record.end()) << key << " is not in the record";
-        const Outcome r = runOf(run.fun, run.x0, run.options);
-        EXPECT_EQ(describe(r.summary, r.x), found->second) << key;
+        class Each : public quasidir::Observer {
+        public:
+            bool observe(RunState state, const Progress& p) override
+            {
+                if (state == RunState::kIter) {
+                    f.push_back(hex(p.f));
+                }
+                return false;
+            }
+            std::vector<std::string> f;
+        } each;
+        const Outcome r = runOf(run.fun, run.x0, run.options, &each);
         EXPECT_EQ(r.calls, r.summary.funcCount) << key;
+        const RecordedRun& want = found->second;
+        if (describe(r.summary, r.x) == want.line) {
+            continue;
+        }
+        // Or the run ends sooner, on the record's iterates.
+        ASSERT_TRUE(want.kept) << key << ": " << describe(r.summary, r.x)
+                               << "\n  the record: " << want.line;
+        EXPECT_LE(r.summary.iterations, want.iterations) << key;
+        EXPECT_LE(r.summary.funcCount, want.calls) << key;
+        ASSERT_LE(each.f.size(), want.each.size()) << key;
+        EXPECT_TRUE(std::equal(each.f.begin(), each.f.end(), want.each.begin()))
+            << key << ": the iterates before the end differ";
     }
 }
 
@@ -733,63 +778,44 @@ TEST(Minimize, SameBitsWhateverTheCallersMode)
 
 TEST(Minimize, TheRetryAlongMinusGUsesItsOwnSlope)
 {
-    // f = 10^4 + (x1^2 + 4 x2^2)/2 from (1, 2). After the first iteration
-    // f is not finite beyond the -g ray through x1, on the side where the
-    // quasi-Newton directions point: their searches back off, and the third
-    // iteration's fails, so the run tries again along -g2/max|g2|. The step
-    // it takes must meet the strong Wolfe conditions for that direction's
-    // own slope, not the failed direction's.
-    const Fun bowl = [](const std::vector<double>& x, double& f, std::vector<double>& g) {
-        f = 1e4 + 0.5 * (x[0] * x[0] + 4 * (x[1] * x[1]));
-        g[0] = x[0];
-        g[1] = 4 * x[1];
-    };
-    MinimizeOptions one;
-    one.maxIterations = 1;
-    const Outcome r1 = runOf(bowl, {1, 2}, one);
-    const std::vector<double> x1 = r1.x, g1 = r1.g;
-    MinimizeOptions two;
-    two.maxIterations = 2;
-    const Outcome free2 = runOf(bowl, {1, 2}, two);
-    // u: normal to -g1, on the quasi-Newton step's side.
-    double u0 = g1[1], u1 = -g1[0];
-    if ((free2.x[0] - x1[0]) * u0 + (free2.x[1] - x1[1]) * u1 < 0) {
-        u0 = -u0;
-        u1 = -u1;
-    }
+    // A scripted run from (0, 0). Iteration 1 keeps the pair s = (-1, 0),
+    // y = (-0.75, 0.5), so at x1 = (-1, 0), g1 = (0.25, 0.5) the
+    // quasi-Newton direction predicts a decrease of 0.494. Along it f rises
+    // by 1 wherever it is tried: the search fails, measurably, and the run
+    // tries -g1/max|g1| = (-0.5, -1), whose slope is -0.625. At t = 1 the
+    // slope is -0.5: within 0.9 of the direction's own slope, not of the
+    // failed direction's, so the run takes x2 = (-1.5, -1), not a point
+    // further along.
     int calls = 0;
-    const int wallFrom = static_cast<int>(r1.summary.funcCount) + 1;
-    const Fun walled = [&](const std::vector<double>& x, double& f, std::vector<double>& g) {
-        bowl(x, f, g);
-        const double side = (x[0] - x1[0]) * u0 + (x[1] - x1[1]) * u1;
-        if (++calls >= wallFrom && side > 1e-13) {
-            f = std::numeric_limits<double>::quiet_NaN();
+    const Fun scripted = [&calls](const std::vector<double>& x, double& f, std::vector<double>& g) {
+        ++calls;
+        if (calls == 1) {
+            f = 0;
+            g = {1, 0};
+        } else if (calls == 2) {
+            f = -0.5;
+            g = {0.25, 0.5};
+        } else if (x[0] == -1.5 && x[1] == -1) {
+            f = -0.8;
+            g = {0, 0.5};
+        } else if (x[1] == 2 * x[0] + 2) {
+            // Further along -g1: lower still, and flatter.
+            f = -0.9;
+            g = {0, 0.1};
+        } else {
+            f = 0.5;
+            g = {0.25, 0.5};
         }
     };
+    MinimizeOptions two;
+    two.maxIterations = 2;
     Recorder seen;
     seen.n = 2;
-    MinimizeOptions three;
-    three.maxIterations = 3;
-    runOf(walled, {1, 2}, three, &seen);
-    ASSERT_EQ(seen.x.size(), 5U);
-    // Iteration 3 went along d = -g2/max|g2|.
-    const std::vector<double>& x2 = seen.x[2];
-    const std::vector<double>& x3 = seen.x[3];
-    std::vector<double> g2(2), g3(2);
-    double f2 = 0, f3 = 0;
-    bowl(x2, f2, g2);
-    bowl(x3, f3, g3);
-    const double gamma = 1 / std::max(std::fabs(g2[0]), std::fabs(g2[1]));
-    const double t = seen.steps[3];
-    double slope0 = 0, slope = 0;
-    for (int j = 0; j < 2; ++j) {
-        const double d = -gamma * g2[j];
-        EXPECT_EQ(bitsOf(x3[j]), bitsOf(x2[j] + t * d)) << "x3 lies on the ray along -g2";
-        slope0 += g2[j] * d;
-        slope += g3[j] * d;
-    }
-    EXPECT_LE(f3, f2 + 1e-4 * t * slope0) << "sufficient decrease, t = " << t;
-    EXPECT_LE(std::fabs(slope), 0.9 * std::fabs(slope0)) << "curvature, t = " << t;
+    runOf(scripted, {0, 0}, two, &seen);
+    ASSERT_GE(seen.x.size(), 3U);
+    EXPECT_EQ(seen.x[1], (std::vector<double>{-1, 0}));
+    EXPECT_EQ(seen.x[2], (std::vector<double>{-1.5, -1}));
+    EXPECT_EQ(seen.steps[2], 1);
 }
 
 TEST(Minimize, APairWithNoCurvatureIsNotKept)
@@ -833,6 +859,93 @@ TEST(Minimize, APairWithNoCurvatureIsNotKept)
     ASSERT_EQ(seen.d.size(), 3U);
     EXPECT_EQ(seen.d[1], (std::vector<double>{-1, 0}));
     EXPECT_EQ(seen.d[2], (std::vector<double>{-1, -1.4}));
+}
+
+// A problem of the test library, run from x* + scale (x0 - x*), with the
+// calls after the best f counted.
+struct Ending {
+    MinimizeSummary summary;
+    int afterBest = 0;
+};
+
+Ending endingOf(const quasidir::support::Problem& p, double scale, const MinimizeOptions& o)
+{
+    class Objective : public quasidir::Objective {
+    public:
+        explicit Objective(const quasidir::support::Fun& fun) : fun_(fun) {}
+        bool evaluate(const double* x, double& f, double* g) override
+        {
+            fun_(x, f, g);
+            ++calls;
+            if (f < best) {
+                best = f;
+                bestCall = calls;
+            }
+            return true;
+        }
+        int calls = 0, bestCall = 0;
+        double best = HUGE_VAL;
+
+    private:
+        const quasidir::support::Fun& fun_;
+    } objective(p.fun);
+    std::vector<double> x(p.n), g(p.n);
+    for (int k = 0; k < p.n; ++k) {
+        x[k] = p.xstar.empty() ? p.x0[k] : p.xstar[k] + scale * (p.x0[k] - p.xstar[k]);
+    }
+    Ending e;
+    quasidir::minimize(objective, p.n, x.data(), g.data(), o, e.summary);
+    e.afterBest = objective.calls - objective.bestCall;
+    return e;
+}
+
+TEST(Minimize, EndsAtTheFloorWhereTheTermsOfFCancel)
+{
+    // f reaches its minimum while its terms stay O(1): the rounding of f is
+    // far above eps |f|, and the run ends with flag 4 once f cannot be told
+    // apart from its rounding, not with -2 after spending calls there.
+    const struct {
+        quasidir::support::Problem problem;
+        double scale;
+    } cases[] = {{quasidir::support::arwhead(100), 1},
+                 {quasidir::support::arwhead(100), 10},
+                 {quasidir::support::osborne1(), 10},
+                 {quasidir::support::stepped(), 1}};
+    for (const auto& c : cases) {
+        for (const MinimizeOptions& o : {kDefaults, kZero}) {
+            const Ending e = endingOf(c.problem, c.scale, o);
+            const double level = std::max(1.0, std::fabs(c.problem.fstar));
+            EXPECT_EQ(e.summary.exitFlag, 4) << c.problem.name << " from " << c.scale << "x";
+            EXPECT_LE(e.summary.f - c.problem.fstar, 1e-8 * level) << c.problem.name;
+            EXPECT_LE(e.afterBest, 40) << c.problem.name;
+        }
+    }
+}
+
+TEST(Minimize, AGradientThatDoesNotFitFStillEndsInFailure)
+{
+    // f rises where the gradient says it falls, in proportion to the step,
+    // at any scale of the gradient: -2, never a claim of a minimum.
+    for (const auto& p : {quasidir::support::wrongSign(), quasidir::support::tinyWrongSign()}) {
+        for (const MinimizeOptions& o : {kDefaults, kZero}) {
+            EXPECT_EQ(endingOf(p, 1, o).summary.exitFlag, -2) << p.name;
+        }
+    }
+}
+
+TEST(Minimize, ALooseToleranceEndsTheRunSooner)
+{
+    // FunctionTolerance = StepTolerance = OptimalityTolerance = 1e-6: the
+    // guard before flags 2, 3 and 5 follows it, so the run stops as soon as
+    // the tolerance is met, with f still within it of the minimum.
+    const quasidir::support::Problem p = quasidir::support::logistic(1000, 20);
+    MinimizeOptions loose;
+    loose.optimalityTolerance = loose.functionTolerance = loose.stepTolerance = 1e-6;
+    const Ending tight = endingOf(p, 1, kZero);
+    const Ending e = endingOf(p, 1, loose);
+    EXPECT_GT(e.summary.exitFlag, 0);
+    EXPECT_LT(e.summary.funcCount, endingOf(p, 1, kDefaults).summary.funcCount);
+    EXPECT_LE(e.summary.f - tight.summary.f, 1e-6 * std::fabs(tight.summary.f));
 }
 
 TEST(Minimize, StepsThatNoLongerMoveXEndAtTheFloor)

@@ -1,9 +1,11 @@
 function minimizer_runs (module_dir, out_file)
   ## Writes one line per run of lbfgs_minimize on BLAS-free problems: the
-  ## flag, iterations and calls, the message, the bits of f and x, and a
-  ## digest of every iterate's f and funcCount as an output function saw
-  ## them. tests/vectors/minimizer_runs.txt holds these lines as the
-  ## m-code driver wrote them; the compiled driver must give them unchanged.
+  ## flag, iterations and calls, the message, the bits of f and x, a digest
+  ## of every iterate's f and funcCount as an output function saw them, and
+  ## the bits of each iterate's f where the run has at most 60 iterations.
+  ## tests/vectors/minimizer_runs.txt holds these lines as the m-code driver
+  ## wrote them. A run must give its line unchanged, or end sooner on the
+  ## same iterates (check_minimizer_runs.py says which).
   addpath (module_dir);
   root = fullfile (fileparts (mfilename ("fullpath")), "..", "..");
   addpath (fullfile (root, "tests", "support"));
@@ -18,9 +20,18 @@ function minimizer_runs (module_dir, out_file)
     else
       xbits = ["md5 " hash("md5", reshape (num2hex (x(:))', 1, []))];
     endif
-    fprintf (fid, "%s | %s | flag %d, %d iterations, %d calls | %s | f %s | x %s | iterates md5 %s\n", ...
+    history = recorded ();      # every f, then every funcCount
+    k = numel (history) / 2;
+    if (k == 0)
+      each = "none";
+    elseif (k <= 60)
+      each = strjoin (cellstr (num2hex (history(1:k)))', " ");
+    else
+      each = "not kept";
+    endif
+    fprintf (fid, "%s | %s | flag %d, %d iterations, %d calls | %s | f %s | x %s | iterates md5 %s | f of each iteration: %s\n", ...
              p.name, p.label, flag, out.iterations, out.funcCount, out.message, num2hex (f), ...
-             xbits, hash ("md5", reshape (num2hex (recorded ())', 1, [])));
+             xbits, hash ("md5", reshape (num2hex (history)', 1, [])), each);
   endfor
   fclose (fid);
 endfunction

@@ -1,0 +1,51 @@
+// Test functions whose f is a sum of terms that cancel at the minimum,
+// classics with known minima, and gradients that do not fit f: what the
+// minimiser's endings are measured on (bench/bench_endings.cpp) and tested
+// against (tests/test_minimize.cpp). The arithmetic is plain C++; the
+// transcendental functions are the C library's.
+#ifndef QUASIDIR_TESTING_TEST_FUNCTIONS_H
+#define QUASIDIR_TESTING_TEST_FUNCTIONS_H
+
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace quasidir::support {
+
+// f and g at x.
+using Fun = std::function<void(const double* x, double& f, double* g)>;
+
+// A problem: x0, and x* and f* where they are known (a logistic
+// regression's are not: empty and NaN).
+struct Problem {
+    std::string name;
+    int n = 0;
+    Fun fun;
+    std::vector<double> x0;
+    std::vector<double> xstar;
+    double fstar = 0;
+};
+
+// ARWHEAD: sum over i < n of (-4 x_i + 3) + (x_i^2 + x_n^2)^2, from ones;
+// f* = 0 at (1, ..., 1, 0), where the terms are O(1) and cancel.
+Problem arwhead(int n);
+// Osborne 1: 33 residuals y_i - model(t_i), from its standard start.
+Problem osborne1();
+// sum log(1 + exp(-b_i a_i'x)) + 1e-3 |x|^2 / 2 over m samples of d
+// features, drawn from a fixed generator; from 0.
+Problem logistic(int m, int d);
+Problem rosenbrock(int n);
+Problem wood();
+Problem helical();
+Problem powell(int n);
+Problem quartic(int n);
+Problem logcosh(int n);
+// f = x1^2 + 10 x2^2 rounded to multiples of 2^-20, with the smooth gradient.
+Problem stepped();
+// f = |x|^2 with the gradient's sign turned, and the same 1e6 times smaller.
+Problem wrongSign();
+Problem tinyWrongSign();
+
+}  // namespace quasidir::support
+
+#endif
