@@ -132,7 +132,7 @@ endfunction
 %!test  # the detailed line gives the first-order optimality that the stopping test used
 %! ## f is 12 at the minimum, where a measure relative to f would read 12 times smaller
 %! fun = @(x) deal (sum (cosh (x - 3)) + 10, sinh (x - 3));
-%! text = printed (fun, [1; 2], "Display", "final-detailed", "TolFun", 1e-2);
+%! text = printed (fun, [1; 2], "Display", "final-detailed", "OptimalityTolerance", 1e-2);
 %! tested = regexp (text, "The first-order optimality, ([^,]+), is at most", "tokens", "once");
 %! shown = regexp (text, "f = \\S+, first-order optimality ([^,]+),", "tokens", "once");
 %! assert (! isempty (tested) && ! isempty (shown), text);
