@@ -30,9 +30,10 @@ function [x, fval, exitflag, output, grad] = lbfgs_minimize(fun, x0, varargin)
 %                             last step was the full quasi-Newton step
 %                             (t = 1), which confirms the scale of H
 %   Near a minimum means: the last step was the full quasi-Newton step,
-%   pred/2 <= sqrt(eps) * fx and the first-order optimality is at most
-%   sqrt(eps) * fx. Flags 2, 3 and 5 need it, so that a small H alone (a
-%   saddle, a curved valley) does not end a run.
+%   and pred/2 and the first-order optimality are both at most tau * fx,
+%   tau = max(FunctionTolerance, sqrt(eps)). Flags 2, 3 and 5 need it, so
+%   that a small H alone (a saddle, a curved valley) does not end a run; a
+%   looser FunctionTolerance loosens it with it.
 %
 %   Options, with older names that mean the same in parentheses (TolFun
 %   sets both tolerances that it names; a pair given with different values
@@ -86,7 +87,11 @@ function [x, fval, exitflag, output, grad] = lbfgs_minimize(fun, x0, varargin)
 %         search finds no step that decreases f, and the first-order
 %         optimality is at most sqrt(eps) * fx, or no trial can be told
 %         from f by more than its rounding, or the steps left no longer
-%         change x. The run ends at once, without a retry from -g.
+%         change x, or f cannot resolve the steps: at the shortest, f did
+%         not change at all, or changed by at most sqrt(eps) * fx without
+%         shrinking with the step (the rounding of a sum of terms that
+%         cancel at the minimum, far above eps * |f|). The run ends at
+%         once, without a retry from -g.
 %      5  the predicted decrease pred/2 is at most FunctionTolerance * fx,
 %         near a minimum
 %      0  MaxIterations or MaxFunctionEvaluations was reached
@@ -128,7 +133,7 @@ function [x, fval, exitflag, output, grad] = lbfgs_minimize(fun, x0, varargin)
 %   safeguarded cubic interpolation. The pairs are dropped and the steepest
 %   descent direction tried when d is not a descent direction, when its
 %   predicted decrease is within the rounding of f, or when no step is
-%   found along it.
+%   found along it while f still responds to the steps.
 %   A run takes all its memory at its start and gives it back at its end,
 %   by an error or Ctrl-C too.
 %
