@@ -353,10 +353,11 @@ Point Run::at(double t, const Point* const live[4])
 // Whether a failed search along d says that f cannot resolve what is left
 // to gain. At its shortest finite step f did not change at all; or it
 // changed by no more than sqrt(eps) of its size, and that change did not
-// shrink with the step over the shortest three: the mark of f's own
+// shrink with the step over the shortest three (the mark of f's own
 // rounding, which is far above eps |f| when f is a sum of terms that
-// cancel at the minimum. A gradient that does not fit f makes f change
-// with the step instead, in proportion to it.
+// cancel at the minimum), or shrank as the square of the step, with the
+// slope's share below sqrt(eps) of f. A gradient that does not fit f makes
+// f change with the step instead, in proportion to it.
 bool Run::unresolved(const Point& p0, double fx) const
 {
     if (seen_ == 0) {
@@ -386,6 +387,20 @@ bool Run::unresolved(const Point& p0, double fx) const
         const double shorter = std::fabs(seenF_[order[k]] - p0.f);
         const double longer = std::fabs(seenF_[order[k + 1]] - p0.f);
         if (shorter > 0.7 * longer) {
+            return true;
+        }
+    }
+    // f rising at the two shortest steps, and falling off with them faster
+    // than they shrink: curvature, not the slope, rules there, so the line's
+    // minimum lies below the shortest step, and what it can still give is
+    // below that step's predicted decrease. At most sqrt(eps) of f: nothing
+    // measurable (a gradient that does not fit f keeps f in step with t).
+    if (order[1] >= 0) {
+        const double rise0 = seenF_[order[0]] - p0.f;
+        const double rise1 = seenF_[order[1]] - p0.f;
+        const double ratio = seenT_[order[0]] / seenT_[order[1]];
+        const bool curved = rise0 > 0 && rise1 > 0 && rise0 <= ratio * std::sqrt(ratio) * rise1;
+        if (curved && std::fabs(seenT_[order[0]] * p0.dg) <= std::sqrt(kEps) * fx) {
             return true;
         }
     }

@@ -922,6 +922,23 @@ TEST(Minimize, EndsAtTheFloorWhereTheTermsOfFCancel)
     }
 }
 
+TEST(Minimize, EndsAtTheFloorWhereCurvatureHidesTheSlope)
+{
+    // f = 1e6 x^2 - 1e-7 x from 0: the unit step along -g overshoots by far,
+    // and at every step the search can take in its 30 trials f rises with
+    // the square of the step. Its minimum, at 5e-14, is below any of them,
+    // and what it would give, 2.5e-21, is nothing that f can show: flag 4,
+    // not a gradient that does not fit f.
+    const Outcome r = runOf(
+        [](const std::vector<double>& x, double& f, std::vector<double>& g) {
+            f = 1e6 * (x[0] * x[0]) - 1e-7 * x[0];
+            g[0] = 2e6 * x[0] - 1e-7;
+        },
+        {0}, kDefaults);
+    EXPECT_EQ(r.summary.exitFlag, 4);
+    EXPECT_EQ(r.summary.iterations, 0);
+}
+
 TEST(Minimize, AGradientThatDoesNotFitFStillEndsInFailure)
 {
     // f rises where the gradient says it falls, in proportion to the step,
