@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <cstdint>
+#include <limits>
 #include <memory>
 
 namespace quasidir::support {
@@ -128,7 +129,7 @@ Problem logistic(int m, int d)
     };
     p.x0.assign(d, 0.0);
     p.xstar.clear();  // found below by a long run
-    p.fstar = NAN;
+    p.fstar = std::numeric_limits<double>::quiet_NaN();
     return p;
 }
 
