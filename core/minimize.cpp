@@ -209,6 +209,8 @@ private:
     bool observe(fp::Saved& saved, RunState state, const double* d, double t);
     double restart();
     bool unresolved(const Point& p0, double fx) const;
+    // The first-order optimality that the stopping tests use.
+    double optimality() const;
     void finish(Termination termination, double detail);
 
     Objective& objective_;
@@ -262,7 +264,7 @@ bool Run::observe(fp::Saved& saved, RunState state, const double* d, double t)
     progress.f = f_;
     progress.x = x_;
     progress.g = g_;
-    progress.firstOrderOptimality = maxAbs(n_, g_);
+    progress.firstOrderOptimality = optimality();
     progress.stepSize = stepsize_;
     progress.direction = d;
     progress.stepLength = t;
@@ -279,7 +281,7 @@ void Run::account()
     summary_.f = f_;
     summary_.iterations = iteration_;
     summary_.funcCount = calls_;
-    summary_.firstOrderOptimality = maxAbs(n_, g_);
+    summary_.firstOrderOptimality = optimality();
     summary_.stepSize = stepsize_;
     summary_.stepLength = t_;
     summary_.memory = static_cast<int>(m_);
@@ -288,6 +290,14 @@ void Run::account()
         summary_.exitFlag = 0;
         summary_.message = "The run was interrupted.";
     }
+}
+
+double Run::optimality() const
+{
+    double bigx = 0;
+    double bigg = 0;
+    maxAbs(n_, x_, g_, bigx, bigg);
+    return bigg * (1 > bigx ? 1 : bigx);
 }
 
 // The pairs dropped: the steepest descent direction, a unit step in

@@ -64,7 +64,7 @@ struct Progress {
     double f = 0;
     const double* x = nullptr;          // n elements
     const double* g = nullptr;          // n elements
-    double firstOrderOptimality = 0;    // max |g|
+    double firstOrderOptimality = 0;    // max |g| * max(1, max |x|), as the stopping tests
     double stepSize = 0;                // sqrt(s' s) of the last step; 0 before any
     const double* direction = nullptr;  // the last search direction; null at kInit and kDone
     double stepLength = 0;              // t of the last step; 0 at kInit and kDone
@@ -88,7 +88,7 @@ struct MinimizeSummary {
     double f = 0;         // f at x
     double iterations = 0;
     double funcCount = 0;             // calls of the objective, never above the budget
-    double firstOrderOptimality = 0;  // max |g| at x
+    double firstOrderOptimality = 0;  // max |g| * max(1, max |x|) at x, as the tests
     double stepSize = 0;              // sqrt(s' s) of the last step
     double stepLength = 0;            // its t
     int memory = 0;                   // pairs the run could keep
