@@ -379,11 +379,16 @@ if ~isa(fun, 'function_handle')
 end
 end
 
-function f = value_of(fun, x, counter)
-% One call of fun for f alone, counted before it is made, so that a call
-% that fails is counted too.
+function f = value_of(fun, x, counter, outputs)
+% One call of fun for f (with its g too when outputs is 2, for a fun that
+% returns both), counted before it is made, so that a call that fails is
+% counted too.
 counter('calls') = counter('calls') + 1;
-f = fun(x);
+if outputs == 2
+    [f, g] = fun(x); %#ok<NASGU>
+else
+    f = fun(x);
+end
 if ~(isnumeric(f) || islogical(f)) || ~isscalar(f) || ~isreal(f)
     checked(f, zeros(numel(x), 1), numel(x));
 end
@@ -407,8 +412,8 @@ h = relative .* sgn .* max(abs(x(:)), typical);
 h = (x(:) + h) - x(:);
 end
 
-function g = central_differences(fun, x, f, opts, counter)
-% g by central differences (f is not used); 2n calls of fun.
+function g = central_differences(fun, x, opts, counter, outputs)
+% g by central differences; 2n calls of fun.
 h = steps(x, opts, eps^(1 / 3));
 g = zeros(numel(x), 1);
 for i = 1:numel(x)
@@ -416,16 +421,17 @@ for i = 1:numel(x)
     up(i) = x(i) + h(i);
     down = x;
     down(i) = x(i) - h(i);
-    g(i) = (value_of(fun, up, counter) - value_of(fun, down, counter)) / (up(i) - down(i));
+    g(i) = (value_of(fun, up, counter, outputs) - value_of(fun, down, counter, outputs)) / ...
+           (up(i) - down(i));
 end
 end
 
 function [f, g] = differenced(fun, x, opts, counter)
 % [f, g] for a fun that returns f alone: forward differences (n calls
 % after f) or central ones (2n).
-f = value_of(fun, x, counter);
+f = value_of(fun, x, counter, 1);
 if strcmp(opts.finitedifferencetype, 'central')
-    g = central_differences(fun, x, f, opts, counter);
+    g = central_differences(fun, x, opts, counter, 1);
     return;
 end
 h = steps(x, opts, sqrt(eps));
@@ -433,7 +439,7 @@ g = zeros(numel(x), 1);
 for i = 1:numel(x)
     up = x;
     up(i) = x(i) + h(i);
-    g(i) = (value_of(fun, up, counter) - f) / h(i);
+    g(i) = (value_of(fun, up, counter, 1) - f) / h(i);
 end
 end
 
@@ -445,7 +451,7 @@ counter('calls') = counter('calls') + 1;
 if ~isfinite(f) || ~all(isfinite(g))
     return;         % the run reports it, as notFiniteAtX0
 end
-fd = central_differences(fun, x0, f, opts, counter);
+fd = central_differences(fun, x0, opts, counter, 2);
 % Relative to the larger of the two, and to 1 where both are small.
 relative = abs(g - fd) ./ max(1, max(abs(g), abs(fd)));
 [worst, i] = max(relative);

@@ -157,11 +157,11 @@ endfunction
 %! listed = regexp (table, '^ +(-?\d)  \S', "tokens", "lineanchors");
 %! assert (sort (cellfun (@(t) str2double (t{1}), listed)), unique ([cases{:, 4}]));
 
-%!test  # firstorderopt is max |g| at x, and the fifth output g at x, in the shape of x0
+%!test  # firstorderopt is max |g| * max (1, max |x|) at x, and the fifth output g at x, in x0's shape
 %! p = mgh_problems ();
 %! [x, ~, ~, out, grad] = lbfgs_minimize (p(1).fun, p(1).x0', "MaxIter", 4, "Display", "off");
 %! [~, g] = p(1).fun (x');
-%! assert (out.firstorderopt, max (abs (g)));
+%! assert (out.firstorderopt, max (abs (g)) * max (1, max (abs (x))));
 %! assert (grad, g');
 
 %!function stop = recorder (x, v, state)
@@ -312,7 +312,7 @@ endfunction
 %!  calls = counted ("peek");
 %!  [f, g] = fun (x);
 %!  if (v.funccount != calls || v.fval != f || ! isequal (v.gradient, g) ...
-%!      || v.firstorderopt != max (abs (g(:))))
+%!      || v.firstorderopt != max (abs (g(:))) * max (1, max (abs (x(:)))))
 %!    bad{end + 1} = sprintf ("%s %d: optimValues do not match", state, v.iteration);
 %!  endif
 %!  if (strcmp (state, "iter") && v.iteration > 0)
