@@ -77,7 +77,7 @@ endfunction
 %!warning id=lbfgs_minimize:ignoredOption run_out (struct ("DiffMinChange", 1e-8));
 %!test  # one warning per call, naming every ignored option; none for a used one
 %! text = evalc ("run_out ('DiffMaxChange', 0.1, 'DiffMinChange', 1e-8, 'UseParallel', false);");
-%! assert (numel (strfind (text, "warning:")), 1, text);
+%! assert (numel (strfind (text, "does not use")), 1, text);
 %! assert (! isempty (strfind (text, "DiffMaxChange")) && ! isempty (strfind (text, "UseParallel")));
 %! lastwarn ("");
 %! text = evalc ("run_out ('TypicalX', [1; 1], 'PlotFcn', {}, 'CheckGradients', 'off');");
@@ -206,6 +206,11 @@ endfunction
 %!                                     @(x, v, state) strcmp (state, "iter"));
 %! assert ([flag, out.iterations, out.funcCount], [-1, 0, 1]);
 
+%!function stop = make_current (fig)
+%!  set (0, "currentfigure", fig);
+%!  stop = false;
+%!endfunction
+
 %!test  # PlotFcn: called as an output function, in one figure of the run's own
 %! if (isempty (available_graphics_toolkits ()))
 %!   warning ("no graphics toolkit: the PlotFcn test is skipped");
@@ -216,8 +221,10 @@ endfunction
 %!   other = figure ();
 %!   before = get (0, "children");
 %!   recorder ();
+%!   ## an output function that makes another figure current before each plot
+%!   away = @(x, v, s) make_current (other);
 %!   [~, ~, ~, out] = lbfgs_minimize (@rosen, [-1.2; 1], "Display", "off", "PlotFcn", @recorder, ...
-%!                                    "MaxIter", 5);
+%!                                    "OutputFcn", away, "MaxIter", 5);
 %!   calls = recorder ();
 %!   made = setdiff (get (0, "children"), before);
 %!   assert (numel (made), 1);
@@ -236,11 +243,12 @@ endfunction
 ## Call forms
 
 %!test  # the problem struct, as fminunc takes it: the same run
-%! [x1, f1, flag1, out1] = lbfgs_minimize (@rosen, [-1.2; 1], optimset ("Display", "off"));
-%! problem = struct ("objective", @rosen, "x0", [-1.2; 1], "options", optimset ("Display", "off"), ...
-%!                   "solver", "fminunc");
+%! [x1, f1, flag1, out1] = lbfgs_minimize (@rosen, [-1.2; 1], optimset ("Display", "off", "MaxIter", 7));
+%! problem = struct ("objective", @rosen, "x0", [-1.2; 1], ...
+%!                   "options", optimset ("Display", "off", "MaxIter", 7), "solver", "fminunc");
 %! [x, f, flag, out] = lbfgs_minimize (problem);
 %! assert ({x, f, flag, out}, {x1, f1, flag1, out1});
+%! assert (out.iterations, 7);
 %! problem.solver = "lbfgs_minimize";
 %! assert (lbfgs_minimize (problem), x1);
 %! problem = rmfield (problem, "solver");
