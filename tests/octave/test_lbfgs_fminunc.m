@@ -217,6 +217,7 @@ endfunction
 %!   return;
 %! endif
 %! set (0, "defaultfigurevisible", "off");
+%! quiet = warning ("off", "Octave:gnuplot-graphics");   # the toolkit's advice, not ours
 %! unwind_protect
 %!   other = figure ();
 %!   before = get (0, "children");
@@ -238,6 +239,7 @@ endfunction
 %!   assert ([flag, out.iterations], [-1, 2]);
 %! unwind_protect_cleanup
 %!   close all;
+%!   warning (quiet);
 %! end_unwind_protect
 
 ## Call forms

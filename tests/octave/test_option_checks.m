@@ -63,6 +63,7 @@ endfunction
 %!          "CheckGradients", "DerivativeCheck"; "PlotFcn", "PlotFcns"};
 %! ## PlotFcn's values make a figure each: out of sight, and closed at the end.
 %! set (0, "defaultfigurevisible", "off");
+%! quiet = warning ("off", "Octave:gnuplot-graphics");
 %! for k = 1:rows (cases)
 %!   names = [cases(k, 1), older(strcmp (older(:, 1), cases{k, 1}), 2)'];
 %!   ## Display once only, so that the value under test is the one used.
@@ -85,3 +86,4 @@ endfunction
 %!   endfor
 %! endfor
 %! close all;
+%! warning (quiet);
