@@ -157,11 +157,11 @@ endfunction
 %! listed = regexp (table, '^ +(-?\d)  \S', "tokens", "lineanchors");
 %! assert (sort (cellfun (@(t) str2double (t{1}), listed)), unique ([cases{:, 4}]));
 
-%!test  # firstorderopt is max |g| at x, and the fifth output g at x, in the shape of x0
+%!test  # firstorderopt is max |g| * max (1, max |x|) at x, and the fifth output g at x, in x0's shape
 %! p = mgh_problems ();
 %! [x, ~, ~, out, grad] = lbfgs_minimize (p(1).fun, p(1).x0', "MaxIter", 4, "Display", "off");
 %! [~, g] = p(1).fun (x');
-%! assert (out.firstorderopt, max (abs (g)));
+%! assert (out.firstorderopt, max (abs (g)) * max (1, max (abs (x))));
 %! assert (grad, g');
 
 %!function stop = recorder (x, v, state)
@@ -182,7 +182,7 @@ endfunction
 %! lbfgs_minimize (quad, ones (5, 1), "Memory", 1, "MaxIter", 4, "OutputFcn", @recorder, ...
 %!                 "Display", "off");
 %! calls = recorder ();
-%! v = calls(:, 2);      # init, iter 1..4, done
+%! v = calls(2:end, 2);  # iter 0..4, done
 %! for k = 3:4
 %!   s = v{k}.lssteplength * v{k}.searchdirection;
 %!   y = v{k}.gradient - v{k - 1}.gradient;
@@ -199,7 +199,7 @@ endfunction
 %! lbfgs_minimize (@(x) deal (-x^2, -2 * x), 1, "MaxIter", 2, "OutputFcn", @recorder, ...
 %!                 "Display", "off");
 %! calls = recorder ();
-%! v = calls(:, 2);      # init, iter 1, iter 2, done
+%! v = calls(2:end, 2);  # iter 0, iter 1, iter 2, done
 %! s = v{2}.lssteplength * v{2}.searchdirection;
 %! assert (s * (v{2}.gradient - v{1}.gradient) < 0);
 %! assert (v{3}.searchdirection, -v{2}.gradient / 2);
@@ -232,7 +232,9 @@ endfunction
 %! recorder ();
 %! lbfgs_minimize (p(1).fun, p(1).x0', "OutputFcn", @recorder, "MaxIter", 2, "Display", "off");
 %! calls = recorder ();
-%! assert (calls(:, 3)', {"init", "iter", "iter", "done"});
+%! assert (calls(:, 3)', {"init", "iter", "iter", "iter", "done"});
+%! assert ([calls{2, 2}.iteration, calls{2, 1}], [0, p(1).x0']);   # the history holds x0
+%! assert ({calls{2, 2}.searchdirection, calls{2, 2}.lssteplength}, {[], []});
 %! for k = 1:rows (calls)
 %!   assert (size (calls{k, 1}), [1 2]);
 %!   assert (all (isfield (calls{k, 2}, {"iteration", "funccount", "fval", "firstorderopt", ...
@@ -310,10 +312,10 @@ endfunction
 %!  calls = counted ("peek");
 %!  [f, g] = fun (x);
 %!  if (v.funccount != calls || v.fval != f || ! isequal (v.gradient, g) ...
-%!      || v.firstorderopt != max (abs (g(:))))
+%!      || v.firstorderopt != max (abs (g(:))) * max (1, max (abs (x(:)))))
 %!    bad{end + 1} = sprintf ("%s %d: optimValues do not match", state, v.iteration);
 %!  endif
-%!  if (strcmp (state, "iter"))
+%!  if (strcmp (state, "iter") && v.iteration > 0)
 %!    d = v.searchdirection;
 %!    t = v.lssteplength;
 %!    dg0 = sum (prev.g(:) .* d);
@@ -350,7 +352,7 @@ endfunction
 %!   [~, ~, flag, out] = lbfgs_minimize (p(1).fun, p(1).x0, "Display", "off", ...
 %!                                       "OutputFcn", [fns{1}, {@recorder}]);
 %!   assert ([flag, out.iterations], [-1, 3]);
-%!   assert (rows (recorder ()), 5);     # init, 3 iterations, done
+%!   assert (rows (recorder ()), 6);     # init, iteration 0, 3 iterations, done
 %! endfor
 
 %!test  # the first direction, as each after the pairs are dropped, is -g / max|g|
@@ -359,7 +361,7 @@ endfunction
 %! lbfgs_minimize (p(1).fun, p(1).x0, "Display", "off", "OutputFcn", @recorder, "MaxIter", 1);
 %! calls = recorder ();
 %! g0 = calls{1, 2}.gradient;
-%! assert (calls{2, 2}.searchdirection, -g0 / max (abs (g0)));
+%! assert (calls{3, 2}.searchdirection, -g0 / max (abs (g0)));
 
 %!test  # far from the minimum no positive flag: Rosenbrock from (-1200, 1000)
 %! p = mgh_problems ();

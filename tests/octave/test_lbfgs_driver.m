@@ -73,13 +73,13 @@ endfunction
 %! [~, ~, ~, out] = lbfgs_minimize (p(1).fun, p(1).x0', "Display", "off", "MaxIter", 6, ...
 %!                                  "OutputFcn", @recorder);
 %! calls = recorder ();
-%! assert (calls(:, 3)', {"init", "iter", "iter", "iter", "iter", "iter", "iter", "done"});
+%! assert (calls(:, 3)', {"init", "iter", "iter", "iter", "iter", "iter", "iter", "iter", "done"});
 %! for k = 1:rows (calls)
 %!   [x, v, state] = calls{k, :};
 %!   [~, g] = p(1).fun (x');
 %!   assert (size (v.gradient), [1 2]);
 %!   assert (v.gradient, g');
-%!   if (strcmp (state, "iter"))
+%!   if (strcmp (state, "iter") && v.iteration > 0)
 %!     step = v.lssteplength * v.searchdirection;
 %!     assert (size (v.searchdirection), [2 1]);
 %!     assert (x(:), calls{k - 1, 1}(:) + step);

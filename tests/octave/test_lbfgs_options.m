@@ -33,6 +33,8 @@ endfunction
 %!     default = "{}";
 %!   elseif (islogical (default))
 %!     default = merge (default, "true", "false");
+%!   elseif (isempty (default))
+%!     default = "[]";
 %!   else
 %!     assert (str2double (listed{r, 2}) == default, rows_{r, 1});
 %!     continue;
@@ -143,14 +145,18 @@ endfunction
 %! addpath (fullfile (here, "stand_ins"));
 %! unwind_protect
 %!   p = mgh_problems ();
-%!   [~, ~, flag, out] = lbfgs_minimize (p(1).fun, p(1).x0, fminunc_options ("Display", "off"));
+%!   ## The object's SpecifyObjectiveGradient is false, as fminunc's: differences.
+%!   [~, ~, ~, out] = lbfgs_minimize (p(1).fun, p(1).x0, fminunc_options ("Display", "off"));
+%!   assert (out.funcCount > 0 && mod (out.funcCount, 3) == 0);
+%!   with_g = @(varargin) fminunc_options ("SpecifyObjectiveGradient", true, varargin{:});
+%!   [~, ~, flag, out] = lbfgs_minimize (p(1).fun, p(1).x0, with_g ("Display", "off"));
 %!   assert (flag, 1);          # at OptimalityTolerance = 1e-6
 %!   assert (out.firstorderopt <= 1e-6);
 %!   [~, ~, flag, out] = lbfgs_minimize (p(1).fun, p(1).x0, ...
-%!                                       fminunc_options ("Display", "off", "MaxIterations", 4));
+%!                                       with_g ("Display", "off", "MaxIterations", 4));
 %!   assert ([flag, out.iterations], [0, 4]);
 %!   [~, ~, flag] = lbfgs_minimize (p(1).fun, p(1).x0, ...
-%!                                  fminunc_options ("Display", "off", "OptimalityTolerance", 1e-20, ...
+%!                                  with_g ("Display", "off", "OptimalityTolerance", 1e-20, ...
 %!                                                   "FunctionTolerance", 1e-20, "StepTolerance", 1e-20));
 %!   assert (flag > 0);
 %! unwind_protect_cleanup
@@ -181,7 +187,12 @@ endfunction
 %!   {"Memory", Inf}, "lbfgs_minimize:badOption"
 %!   {"Direction", "blas"}, "lbfgs_minimize:badOption"
 %!   {3, 4}, "lbfgs_minimize:badOption"
-%!   {"TolX", 1, "TolX", 2}, "lbfgs_minimize:conflictingOptions"
+%!   {"TolX", 1, "StepTolerance", 2}, "lbfgs_minimize:conflictingOptions"
+%!   {"HessUpdate", "bfgs"}, "lbfgs_minimize:unsupportedOption"
+%!   {"HessUpdate", {"lbfgs", 0}}, "lbfgs_minimize:unsupportedOption"
+%!   {"TypicalX", [1 2 3]}, "lbfgs_minimize:badOption"
+%!   {"FiniteDifferenceStepSize", [1e-6 1e-6 1e-6]}, "lbfgs_minimize:badOption"
+%!   {"OutputFcns", @(x, v, s) false}, "lbfgs_minimize:unknownOption"
 %! };
 %! for k = 1:rows (cases)
 %!   try
@@ -261,7 +272,7 @@ endfunction
 %! assert (size (x), [1 2]);
 %! assert ([fval, grad], [f, g']);
 %! assert (isempty (flag));
-%! assert (out.funcCount, 30);
+%! assert (out.funcCount, 31);         # the failing call too
 %! assert (out.error.identifier, "my:failure");
 %! ## The same run, cut off by the budget at 30 calls, ends at the same point.
 %! failing ("reset");

@@ -27,6 +27,13 @@ endfunction
 %!    "SpecifyObjectiveGradient", {true, false, 1, 0, "on", "off", "ON"}, ...
 %!        {2, -1, "maybe", [true true], NaN}
 %!    "Memory", {1, 10, int8(3)}, {0, Inf, 2.5, -1, NaN}
+%!    "HessUpdate", {"lbfgs", "LBFGS", {"lbfgs", 3}, {"lbfgs", int8(2)}}, ...
+%!        {"bfgs", "dfp", "steepdesc", {"lbfgs"}, {"lbfgs", 0}, {"lbfgs", 2.5}, {"bfgs", 3}, 3}
+%!    "FiniteDifferenceType", {"forward", "central", "Central"}, {"backward", 1, ""}
+%!    "FiniteDifferenceStepSize", {1e-6, [1e-6 1e-7], [1e-3; 1e-4]}, {0, -1e-6, Inf, NaN, "small", [1e-6 0], 1i}
+%!    "TypicalX", {1, [1 2], [-3; 0]}, {Inf, NaN, "big", 1i, ones(2)}
+%!    "CheckGradients", {true, false, 1, 0, "on", "off"}, {2, "maybe", NaN}
+%!    "PlotFcn", {@(x, v, s) false, {@(x, v, s) false}, {}}, {3, {@sin, 3}}
 %!    "Direction", {"quasidir", "QuasiDir"}, {"mcode", "MCODE", "blas", 1}
 %!  };
 %!endfunction
@@ -51,10 +58,15 @@ endfunction
 %!test  # and so does lbfgs_minimize, by the option's name and its older name
 %! cases = value_cases ();
 %! older = {"MaxIterations", "MaxIter"; "MaxFunctionEvaluations", "MaxFunEvals";
-%!          "SpecifyObjectiveGradient", "GradObj"};
+%!          "SpecifyObjectiveGradient", "GradObj"; "HessUpdate", "HessianApproximation";
+%!          "FiniteDifferenceType", "FinDiffType"; "FiniteDifferenceStepSize", "FinDiffRelStep";
+%!          "CheckGradients", "DerivativeCheck"; "PlotFcn", "PlotFcns"};
+%! ## PlotFcn's values make a figure each: out of sight, and closed at the end.
+%! set (0, "defaultfigurevisible", "off");
+%! quiet = warning ("off", "Octave:gnuplot-graphics");
 %! for k = 1:rows (cases)
 %!   names = [cases(k, 1), older(strcmp (older(:, 1), cases{k, 1}), 2)'];
-%!   ## Display once only: twice with two values is another refusal.
+%!   ## Display once only, so that the value under test is the one used.
 %!   quiet = merge (strcmp (cases{k, 1}, "Display"), {{}}, {{"Display", "off"}}){1};
 %!   for name = names
 %!     for v = cases{k, 2}
@@ -67,7 +79,11 @@ endfunction
 %!       catch err
 %!         id = err.identifier;
 %!       end_try_catch
-%!       assert (strcmp (id, "lbfgs_minimize:badOption"), "%s: %s", name{1}, id);
+%!       want = merge (strcmp (cases{k, 1}, "HessUpdate"), "lbfgs_minimize:unsupportedOption", ...
+%!                     "lbfgs_minimize:badOption");
+%!       assert (strcmp (id, want), "%s: %s", name{1}, id);
 %!     endfor
 %!   endfor
 %! endfor
+%! close all;
+%! warning (quiet);

@@ -36,7 +36,7 @@ function minimizer_runs (module_dir, out_file)
   fclose (fid);
 endfunction
 
-## The f and funcCount of each 'iter' call, kept between calls.
+## The f and funcCount of each 'iter' call after x0's, kept between calls.
 function h = recorded (v, state)
   persistent rows
   if (nargin == 0)
@@ -44,7 +44,7 @@ function h = recorded (v, state)
     rows = [];
     return;
   endif
-  if (strcmp (state, "iter"))
+  if (strcmp (state, "iter") && v.iteration > 0)
     rows(end + 1, :) = [v.fval, v.funccount];
   endif
   h = false;

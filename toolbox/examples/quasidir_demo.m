@@ -130,8 +130,8 @@ v(v <= 0) = NaN;
 end
 
 function stop = record(x, values, state)
-% The output function: one row [iteration, f-count, f, max|g|] per
-% iteration, from iteration 0. record('start') clears the rows and
+% The output function: one row [iteration, f-count, f, first-order
+% optimality] per iteration, from iteration 0 (its own 'iter' call). record('start') clears the rows and
 % record('get') returns them. Its last act is to start the direction
 % clock: the next direction is computed before f is called again.
 persistent rows
@@ -145,7 +145,7 @@ if nargin == 1
     end
     return;
 end
-if ~strcmp(state, 'done')
+if strcmp(state, 'iter')
     rows(end + 1, :) = [values.iteration, values.funccount, values.fval, values.firstorderopt];
     direction_clock('start');
 end

@@ -15,6 +15,12 @@ rows = {
     'SpecifyObjectiveGradient', {'GradObj'},   true,                    @is_onoff,  'true, false, ''on'' or ''off'''
     'Memory',                 {},              10,                      @is_count1, 'an integer >= 1'
     'Direction',              {},              'quasidir',              @is_direction, '''quasidir'' (''mcode'' is retired: quasidir_demo compares quasidir with an m-code two-loop)'
+    'HessUpdate',             {'HessianApproximation'}, 'lbfgs',        @is_hessupdate, '''lbfgs'' or {''lbfgs'', m} with m an integer >= 1'
+    'FiniteDifferenceType',   {'FinDiffType'}, 'forward',               @is_fdtype, '''forward'' or ''central'''
+    'FiniteDifferenceStepSize', {'FinDiffRelStep'}, [],                 @is_positive, 'a positive number or a vector of them, 1 or numel(x0)'
+    'TypicalX',               {},              [],                      @is_typical, 'a finite real vector, 1 or numel(x0) elements'
+    'CheckGradients',         {'DerivativeCheck'}, false,               @is_onoff,  'true, false, ''on'' or ''off'''
+    'PlotFcn',                {'PlotFcns'},    {},                      @is_outfun, 'a function handle or a cell array of them'
     };
 end
 
@@ -56,6 +62,24 @@ end
 function ok = is_onoff(v)
 ok = (islogical(v) && isscalar(v)) || (is_number(v) && (v == 0 || v == 1)) || ...
      (ischar(v) && any(strcmpi(v, {'on', 'off'})));
+end
+
+function ok = is_hessupdate(v)
+ok = (ischar(v) && strcmpi(v, 'lbfgs')) || ...
+     (iscell(v) && numel(v) == 2 && ischar(text_of(v{1})) && strcmpi(text_of(v{1}), 'lbfgs') && ...
+      is_count1(v{2}));
+end
+
+function ok = is_fdtype(v)
+ok = ischar(v) && any(strcmpi(v, {'forward', 'central'}));
+end
+
+function ok = is_positive(v)
+ok = isnumeric(v) && isreal(v) && isvector(v) && all(v > 0 & v < Inf);
+end
+
+function ok = is_typical(v)
+ok = isnumeric(v) && isreal(v) && isvector(v) && all(isfinite(v));
 end
 
 function ok = is_direction(v)
