@@ -12,6 +12,8 @@
 #include <cstdio>
 #include <vector>
 
+#include "test_functions.h"
+
 namespace {
 
 using Clock = std::chrono::steady_clock;
@@ -23,25 +25,18 @@ long minorFaults()
     return usage.ru_minflt;
 }
 
+// Extended Rosenbrock, from the test library.
 class Rosenbrock : public quasidir::Objective {
 public:
-    explicit Rosenbrock(int n) : n_(n) {}
+    explicit Rosenbrock(int n) : fun_(quasidir::support::rosenbrock(n).fun) {}
     bool evaluate(const double* x, double& f, double* g) override
     {
-        double sum = 0;
-        for (int i = 0; i + 1 < n_; i += 2) {
-            const double t = x[i + 1] - x[i] * x[i];
-            const double u = 1 - x[i];
-            sum += 100 * (t * t) + u * u;
-            g[i] = -400 * t * x[i] - 2 * u;
-            g[i + 1] = 200 * t;
-        }
-        f = sum;
+        fun_(x, f, g);
         return true;
     }
 
 private:
-    int n_;
+    quasidir::support::Fun fun_;
 };
 
 // Counts the faults from iteration `from` on.

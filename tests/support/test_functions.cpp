@@ -282,16 +282,19 @@ Problem logcosh(int n)
     return p;
 }
 
-Problem tinyWrongSign()
+namespace {
+
+// f = |x|^2 with the gradient -scale * 2x.
+Problem turned(const char* name, double scale)
 {
     Problem p;
-    p.name = "Wrong-sign gradient, 1e-6 in scale";
+    p.name = name;
     p.n = 3;
-    p.fun = [](const double* x, double& f, double* g) {
+    p.fun = [scale](const double* x, double& f, double* g) {
         f = 0;
         for (int k = 0; k < 3; ++k) {
             f += x[k] * x[k];
-            g[k] = -2e-6 * x[k];
+            g[k] = -scale * 2 * x[k];
         }
     };
     p.x0 = {1, -2, 3};
@@ -300,22 +303,16 @@ Problem tinyWrongSign()
     return p;
 }
 
+}  // namespace
+
+Problem tinyWrongSign()
+{
+    return turned("Wrong-sign gradient, 1e-6 in scale", 1e-6);
+}
+
 Problem wrongSign()
 {
-    Problem p;
-    p.name = "Wrong-sign gradient";
-    p.n = 3;
-    p.fun = [](const double* x, double& f, double* g) {
-        f = 0;
-        for (int k = 0; k < 3; ++k) {
-            f += x[k] * x[k];
-            g[k] = -2 * x[k];
-        }
-    };
-    p.x0 = {1, -2, 3};
-    p.xstar = {0, 0, 0};
-    p.fstar = 0;
-    return p;
+    return turned("Wrong-sign gradient", 1);
 }
 
 }  // namespace quasidir::support
