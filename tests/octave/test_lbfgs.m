@@ -164,24 +164,12 @@ endfunction
 %! assert (out.firstorderopt, max (abs (g)) * max (1, max (abs (x))));
 %! assert (grad, g');
 
-%!function stop = recorder (x, v, state)
-%!  ## Keeps every call's x, optimValues and state; recorder () returns them.
-%!  persistent calls
-%!  stop = false;
-%!  if (nargin == 0)
-%!    stop = calls;
-%!    calls = {};
-%!    return;
-%!  endif
-%!  calls(end + 1, :) = {x, v, state};
-%!endfunction
-
 %!test  # Memory = 1 keeps one pair: each direction from the last pair alone
 %! quad = @(x) deal (0.5 * sum ((1:5)' .* x .^ 2), (1:5)' .* x);
-%! recorder ();
-%! lbfgs_minimize (quad, ones (5, 1), "Memory", 1, "MaxIter", 4, "OutputFcn", @recorder, ...
+%! output_recorder ();
+%! lbfgs_minimize (quad, ones (5, 1), "Memory", 1, "MaxIter", 4, "OutputFcn", @output_recorder, ...
 %!                 "Display", "off");
-%! calls = recorder ();
+%! calls = output_recorder ();
 %! v = calls(2:end, 2);  # iter 0..4, done
 %! for k = 3:4
 %!   s = v{k}.lssteplength * v{k}.searchdirection;
@@ -195,10 +183,10 @@ endfunction
 %! ## line search takes its best point (t = 2^29) and s'y < 0. With no pair
 %! ## stored, the second direction is -g / max|g0|; a stored pair would
 %! ## give an ascent direction and the restart's -g / max|g|.
-%! recorder ();
-%! lbfgs_minimize (@(x) deal (-x^2, -2 * x), 1, "MaxIter", 2, "OutputFcn", @recorder, ...
+%! output_recorder ();
+%! lbfgs_minimize (@(x) deal (-x^2, -2 * x), 1, "MaxIter", 2, "OutputFcn", @output_recorder, ...
 %!                 "Display", "off");
-%! calls = recorder ();
+%! calls = output_recorder ();
 %! v = calls(2:end, 2);  # iter 0, iter 1, iter 2, done
 %! s = v{2}.lssteplength * v{2}.searchdirection;
 %! assert (s * (v{2}.gradient - v{1}.gradient) < 0);
@@ -229,9 +217,9 @@ endfunction
 %! [~, ~, flag, out] = lbfgs_minimize (p(1).fun, p(1).x0, "OutputFcn", ...
 %!                                     @(x, v, state) strcmp (state, "init"), "Display", "off");
 %! assert ([flag, out.iterations, out.funcCount], [-1, 0, 1]);
-%! recorder ();
-%! lbfgs_minimize (p(1).fun, p(1).x0', "OutputFcn", @recorder, "MaxIter", 2, "Display", "off");
-%! calls = recorder ();
+%! output_recorder ();
+%! lbfgs_minimize (p(1).fun, p(1).x0', "OutputFcn", @output_recorder, "MaxIter", 2, "Display", "off");
+%! calls = output_recorder ();
 %! assert (calls(:, 3)', {"init", "iter", "iter", "iter", "done"});
 %! assert ([calls{2, 2}.iteration, calls{2, 1}], [0, p(1).x0']);   # the history holds x0
 %! assert ({calls{2, 2}.searchdirection, calls{2, 2}.lssteplength}, {[], []});
@@ -348,18 +336,18 @@ endfunction
 %! never = @(x, v, state) false;
 %! at3 = @(x, v, state) v.iteration >= 3;
 %! for fns = {{at3, never}, {never, at3}, {never, at3, never}}
-%!   recorder ();
+%!   output_recorder ();
 %!   [~, ~, flag, out] = lbfgs_minimize (p(1).fun, p(1).x0, "Display", "off", ...
-%!                                       "OutputFcn", [fns{1}, {@recorder}]);
+%!                                       "OutputFcn", [fns{1}, {@output_recorder}]);
 %!   assert ([flag, out.iterations], [-1, 3]);
-%!   assert (rows (recorder ()), 6);     # init, iteration 0, 3 iterations, done
+%!   assert (rows (output_recorder ()), 6);     # init, iteration 0, 3 iterations, done
 %! endfor
 
 %!test  # the first direction, as each after the pairs are dropped, is -g / max|g|
 %! p = mgh_problems ();
-%! recorder ();
-%! lbfgs_minimize (p(1).fun, p(1).x0, "Display", "off", "OutputFcn", @recorder, "MaxIter", 1);
-%! calls = recorder ();
+%! output_recorder ();
+%! lbfgs_minimize (p(1).fun, p(1).x0, "Display", "off", "OutputFcn", @output_recorder, "MaxIter", 1);
+%! calls = output_recorder ();
 %! g0 = calls{1, 2}.gradient;
 %! assert (calls{3, 2}.searchdirection, -g0 / max (abs (g0)));
 

@@ -10,18 +10,6 @@ endfunction
 %!shared private_dir
 %! private_dir = fullfile (fileparts (which ("lbfgs_minimize")), "private");
 
-%!function stop = recorder (x, v, state)
-%!  ## Keeps every call's x, optimValues and state; recorder () returns them.
-%!  persistent calls
-%!  stop = false;
-%!  if (nargin == 0)
-%!    stop = calls;
-%!    calls = {};
-%!    return;
-%!  endif
-%!  calls(end + 1, :) = {x, v, state};
-%!endfunction
-
 %!test  # the option table's defaults are the compiled loop's (MinimizeOptions)
 %! here = pwd ();
 %! cd (private_dir);
@@ -69,10 +57,10 @@ endfunction
 
 %!test  # optimValues: stepsize the length of t*d, lssteplength t, the gradient in x0's shape
 %! p = mgh_problems ();
-%! recorder ();
+%! output_recorder ();
 %! [~, ~, ~, out] = lbfgs_minimize (p(1).fun, p(1).x0', "Display", "off", "MaxIter", 6, ...
-%!                                  "OutputFcn", @recorder);
-%! calls = recorder ();
+%!                                  "OutputFcn", @output_recorder);
+%! calls = output_recorder ();
 %! assert (calls(:, 3)', {"init", "iter", "iter", "iter", "iter", "iter", "iter", "iter", "done"});
 %! for k = 1:rows (calls)
 %!   [x, v, state] = calls{k, :};
