@@ -24,7 +24,7 @@ set(QUASIDIR_fixed_dot_OCTAVE_ENTRY mex/octave_adapter.cpp)
 # fun back through the host.
 set(QUASIDIR_LBFGS_DRIVER_GATEWAY_SOURCES mex/lbfgs_driver_mex.cpp)
 set(QUASIDIR_lbfgs_driver_SOURCES core/minimize.cpp core/line_search.cpp core/two_loop.cpp
-    core/fixed_dot.cpp ${QUASIDIR_LBFGS_DRIVER_GATEWAY_SOURCES})
+    ${QUASIDIR_LBFGS_DRIVER_GATEWAY_SOURCES})
 set(QUASIDIR_lbfgs_driver_MATLAB_ENTRY mex/matlab_entry.cpp)
 set(QUASIDIR_lbfgs_driver_OCTAVE_ENTRY mex/octave_adapter.cpp)
 # What the sources include, and what an Octave module on ELF exports.

@@ -70,6 +70,11 @@ Status search(Line& line, const Point& p0, double budget, Point& p, double& used
     bool bracket = false;
     const double slope = p0.dg;
     const double curvature = -kC2 * slope;
+    // The sufficient decrease condition, f(t) <= f(0) + c1 t f'(0).
+    const auto decreasesEnough = [&p0, slope](const Point& q) {
+        const double c1t = kC1 * q.t;
+        return q.f <= p0.f + c1t * slope;
+    };
     double t = 1;
     const Point* const live[4] = {&prev, &best, &lo, &hi};
     while (used < most) {
@@ -92,8 +97,7 @@ Status search(Line& line, const Point& p0, double budget, Point& p, double& used
             status = Status::kNoise;
             break;
         }
-        const double c1t = kC1 * t;
-        if (q.f > p0.f + c1t * slope || q.f >= p0.f || (prev.t > 0 && q.f >= prev.f)) {
+        if (!decreasesEnough(q) || q.f >= p0.f || (prev.t > 0 && q.f >= prev.f)) {
             lo = prev;
             hi = q;
             bracket = true;
@@ -137,8 +141,7 @@ Status search(Line& line, const Point& p0, double budget, Point& p, double& used
             status = Status::kNoise;
             break;
         }
-        const double c1t = kC1 * t;
-        if (q.f > p0.f + c1t * slope || q.f >= p0.f || q.f >= lo.f) {
+        if (!decreasesEnough(q) || q.f >= p0.f || q.f >= lo.f) {
             hi = q;
         } else {
             if (std::fabs(q.dg) <= curvature) {
@@ -152,8 +155,7 @@ Status search(Line& line, const Point& p0, double budget, Point& p, double& used
         }
     }
     // No Wolfe point: the lowest point found, if it decreases f enough.
-    const double c1t = kC1 * best.t;
-    if (best.t > 0 && best.f <= p0.f + c1t * slope) {
+    if (best.t > 0 && decreasesEnough(best)) {
         p = best;
         return Status::kOk;
     }

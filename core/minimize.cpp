@@ -1,4 +1,3 @@
-#include <quasidir/fixed_dot.h>
 #include <quasidir/minimize.h>
 
 #include <algorithm>
@@ -58,7 +57,9 @@ struct Workspace {
     {
         // Not zero-filled: every element read has been written, and pages
         // are touched only as the pairs fill them.
-        const std::size_t count = n * (kPoints + 6) + 2 * n * m + 2 * n * (m + 1) + 3 * m;
+        // kPoints gradients; d, x + t*d, s, y and the product; the ring;
+        // Q, R; rho, alpha, beta.
+        const std::size_t count = n * (kPoints + 5) + 2 * n * m + 2 * n * (m + 1) + 3 * m;
         block.reset(new double[count]);
         ring.reset(new double*[2 * m]);
         pointers.reset(new const double*[2 * m]);
@@ -76,7 +77,6 @@ struct Workspace {
         s = take(n);
         y = take(n);
         product = take(n);
-        take(n);  // spare, keeps the count simple to state
         ringS = ring.get();
         ringY = ring.get() + m;
         for (std::size_t i = 0; i < m; ++i) {

@@ -43,7 +43,17 @@
 
 namespace {
 
-constexpr int kOptionCount = 7;
+// The options row that lbfgs_minimize hands over, in this order: the
+// doubles of MinimizeOptions, then Memory.
+constexpr double quasidir::MinimizeOptions::*kDoubleOptions[] = {
+    &quasidir::MinimizeOptions::maxIterations,
+    &quasidir::MinimizeOptions::maxFunctionEvaluations,
+    &quasidir::MinimizeOptions::optimalityTolerance,
+    &quasidir::MinimizeOptions::functionTolerance,
+    &quasidir::MinimizeOptions::stepTolerance,
+    &quasidir::MinimizeOptions::objectiveLimit};
+constexpr int kDoubleOptionCount = sizeof kDoubleOptions / sizeof kDoubleOptions[0];
+constexpr int kOptionCount = kDoubleOptionCount + 1;
 constexpr int kInfoCount = 10;
 
 enum Source { kNone = 0, kFun = 1, kChecker = 2, kObserver = 3 };
@@ -257,15 +267,13 @@ std::size_t checkRunInputs(int nlhs, int nrhs, const mxArray* prhs[])
 quasidir::MinimizeOptions optionsOf(const double* v)
 {
     quasidir::MinimizeOptions o;
-    o.maxIterations = v[0];
-    o.maxFunctionEvaluations = v[1];
-    o.optimalityTolerance = v[2];
-    o.functionTolerance = v[3];
-    o.stepTolerance = v[4];
-    o.objectiveLimit = v[5];
+    for (int k = 0; k < kDoubleOptionCount; ++k) {
+        o.*kDoubleOptions[k] = v[k];
+    }
     // Memory is an integer >= 1 (lbfgs_minimize checks); more pairs than
     // an int holds cannot be kept anyway.
-    o.memory = v[6] >= INT_MAX ? INT_MAX : static_cast<int>(v[6]);
+    const double memory = v[kDoubleOptionCount];
+    o.memory = memory >= INT_MAX ? INT_MAX : static_cast<int>(memory);
     return o;
 }
 
@@ -308,13 +316,10 @@ void putDefaults(mxArray* plhs[])
     const quasidir::MinimizeOptions d;
     plhs[0] = doubleArray(1, kOptionCount);
     double* v = mxGetPr(plhs[0]);
-    v[0] = d.maxIterations;
-    v[1] = d.maxFunctionEvaluations;
-    v[2] = d.optimalityTolerance;
-    v[3] = d.functionTolerance;
-    v[4] = d.stepTolerance;
-    v[5] = d.objectiveLimit;
-    v[6] = d.memory;
+    for (int k = 0; k < kDoubleOptionCount; ++k) {
+        v[k] = d.*kDoubleOptions[k];
+    }
+    v[kDoubleOptionCount] = d.memory;
 }
 
 void putKept(int nlhs, mxArray* plhs[])

@@ -39,8 +39,7 @@ sources = {fullfile(src, 'two_loop.cpp'), fullfile(src, 'quasidir_mex.cpp')};
 % lbfgs_minimize's loop.
 fixed_dot_sources = {fullfile(src, 'fixed_dot.cpp'), fullfile(src, 'fixed_dot_mex.cpp')};
 driver_sources = {fullfile(src, 'minimize.cpp'), fullfile(src, 'line_search.cpp'), ...
-                  fullfile(src, 'two_loop.cpp'), fullfile(src, 'fixed_dot.cpp'), ...
-                  fullfile(src, 'lbfgs_driver_mex.cpp')};
+                  fullfile(src, 'two_loop.cpp'), fullfile(src, 'lbfgs_driver_mex.cpp')};
 matlab_entry = fullfile(src, 'matlab_entry.cpp');
 octave_entry = fullfile(src, 'octave_adapter.cpp');
 gnu_flags = '-std=c++17 -ffp-contract=off';
