@@ -10,9 +10,11 @@ function quasidir_demo(outdir)
 %   two-loop. For each it prints the exit flag, iterations, funcCount, run
 %   time and the time of its direction computations; then the answer of
 %   lbfgs_minimize and its error. It writes a convergence plot per problem
-%   (the gradient's size and f - f*, for lbfgs_minimize and the m-code loop
-%   with the m-code two-loop) to a new temporary folder, whose name it
-%   prints.
+%   to a new temporary folder, whose name it prints: the first-order
+%   optimality, max(abs(g)) * max(1, max(abs(x))), and f - f* (f* the
+%   reference minimum), each on its own axes, after each iteration of
+%   lbfgs_minimize and of the m-code loop with the m-code two-loop, from
+%   their output functions in one run each.
 %
 %   The direction time of a run is the time from the end of each iteration
 %   (its output function) to the next call of f: the direction, and the few
@@ -96,25 +98,10 @@ for p = 1:numel(problems)
     fprintf('  answer: f = %.15e, max |x - x*| = %.3e, exit flag %d\n', fval, err, exitflag);
     fprintf('  x(1:4) = %s\n', mat2str(x(1:4)', 12));
 
-    figure('visible', 'off');
-    % Only positive values on the log axis: rounding puts the last iterates
-    % at or below the reference value, and a gradient may end at zero.
-    gnorm = positive_only(hist(:, 4));
-    gnorm_m = positive_only(hist_m(:, 4));
-    gap = positive_only(hist(:, 3) - fstar);
-    gap_m = positive_only(hist_m(:, 3) - fstar);
-    semilogy(hist(:, 1), gnorm, '-', hist_m(:, 1), gnorm_m, '--', ...
-             hist(:, 1), gap, '-', hist_m(:, 1), gap_m, '--');
-    log_axis_ticks('y', [gnorm; gnorm_m; gap; gap_m]);
-    xlabel('iteration');
-    ylabel('max |gradient|  and  f - f*');
-    legend('max |g|, lbfgs_minimize', 'max |g|, m-code loop and two-loop', 'f - f*, lbfgs_minimize', ...
-           'f - f*, m-code loop and two-loop');
-    title(title_text);
-    grid on;
+    figure_of_run = convergence_figure(hist, hist_m, fstar, title_text);
     png = fullfile(outdir, [name '.png']);
-    print(png, '-dpng');
-    close;
+    print(figure_of_run, png, '-dpng');
+    close(figure_of_run);
     fprintf('  plot: %s\n', png);
 
     if ~(max([err, answers]) <= 1e-5) || any([exitflag, flags] <= 0)
@@ -123,10 +110,6 @@ for p = 1:numel(problems)
               max([err, answers]), flags(1), flags(2), flags(3));
     end
 end
-end
-
-function v = positive_only(v)
-v(v <= 0) = NaN;
 end
 
 function stop = record(x, values, state)

@@ -6,8 +6,10 @@ function [x, f, exitflag, output] = mcode_lbfgs(fun, x, product, opts)
 %   exit flag 1 when max(abs(g)) <= opts.TolFun * max(1, max(abs(x))), 0
 %   at opts.MaxIter or opts.MaxFunEvals, -2 when no step decreases f. It
 %   calls opts.OutputFcn(x, values, state) as lbfgs_minimize does (values
-%   with iteration, funccount, fval and firstorderopt). Its inner products
-%   go through the BLAS, so its bits depend on the machine.
+%   with iteration, funccount, fval and firstorderopt, lbfgs_minimize's
+%   first-order optimality max(abs(g)) * max(1, max(abs(x))), so that the
+%   demo plots one quantity for both). Its inner products go through the
+%   BLAS, so its bits depend on the machine.
 m = opts.Memory;
 n = numel(x);
 [f, g] = fun(x);
@@ -77,6 +79,6 @@ end
 
 function observe(opts, x, iteration, calls, f, g, state)
 values = struct('iteration', iteration, 'funccount', calls, 'fval', f, ...
-                'firstorderopt', max(abs(g)));
+                'firstorderopt', max(abs(g)) * max(1, max(abs(x))));
 opts.OutputFcn(x, values, state);
 end
