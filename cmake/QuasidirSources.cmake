@@ -8,7 +8,8 @@
 # (matlab_entry.cpp) or Octave's, the adapter (octave_adapter.cpp), which
 # is compiled in its place. A second compiled module adds its name to
 # QUASIDIR_MODULES and lists of its own.
-set(QUASIDIR_CORE_SOURCES core/two_loop.cpp core/fixed_dot.cpp core/minimize.cpp core/line_search.cpp)
+set(QUASIDIR_CORE_SOURCES core/two_loop.cpp core/fixed_dot.cpp core/minimize.cpp core/line_search.cpp
+    core/progress.cpp)
 set(QUASIDIR_GATEWAY_SOURCES mex/quasidir_mex.cpp)
 set(QUASIDIR_MODULES quasidir fixed_dot lbfgs_driver)
 set(QUASIDIR_quasidir_SOURCES core/two_loop.cpp ${QUASIDIR_GATEWAY_SOURCES})
