@@ -156,8 +156,10 @@ struct MinimizeSummary {
 //   options   (input) the options; invalid ones throw std::invalid_argument
 //             before the objective is called.
 //   summary   (output) the account; current whenever an exception leaves
-//             (termination kInterrupted, unless the run had already ended
-//             and the exception came from the observer's kDone call).
+//             (termination kInterrupted, exit flag -4, unless the run had
+//             already ended and the exception came from the observer's
+//             kDone call); summary.usable says whether x, f and g are a
+//             point of the run.
 //   observer  (input) called as Observer says; may be null.
 //
 // All memory of a run is taken at its start, sized by the pairs it can
@@ -178,8 +180,9 @@ struct MinimizeSummary {
 // and restores its own thread's. One run is not thread-safe: its
 // objective and observer are called on the caller's thread, one call at a
 // time, and must not write x, g or summary while the run lasts (x is the
-// run's current point throughout, g and summary are written at its end). Messages are formatted
-// with the C library's snprintf, under the process's LC_NUMERIC.
+// run's current point throughout, g and summary are written at its end).
+// Messages are formatted with the C library's snprintf, under the
+// process's LC_NUMERIC.
 void minimize(Objective& objective, int n, double* x, double* g, const MinimizeOptions& options,
               MinimizeSummary& summary, Observer* observer = nullptr);
 
