@@ -8,7 +8,8 @@
 # (matlab_entry.cpp) or Octave's, the adapter (octave_adapter.cpp), which
 # is compiled in its place. A second compiled module adds its name to
 # QUASIDIR_MODULES and lists of its own.
-set(QUASIDIR_CORE_SOURCES core/two_loop.cpp core/fixed_dot.cpp core/minimize.cpp core/line_search.cpp)
+set(QUASIDIR_CORE_SOURCES core/two_loop.cpp core/fixed_dot.cpp core/minimize.cpp core/line_search.cpp
+    core/report.cpp core/progress.cpp)
 set(QUASIDIR_GATEWAY_SOURCES mex/quasidir_mex.cpp)
 set(QUASIDIR_MODULES quasidir fixed_dot lbfgs_driver)
 set(QUASIDIR_quasidir_SOURCES core/two_loop.cpp ${QUASIDIR_GATEWAY_SOURCES})
@@ -30,7 +31,7 @@ set(QUASIDIR_lbfgs_driver_OCTAVE_ENTRY mex/octave_adapter.cpp)
 # What the sources include, and what an Octave module on ELF exports.
 set(QUASIDIR_SHIPPED_HEADERS core/include/quasidir/two_loop.h core/include/quasidir/fixed_dot.h
     core/include/quasidir/minimize.h core/two_loop_listed.h core/line_search.h
-    core/fp_rules.h core/fp_environment.h mex/mex_host.h)
+    core/option_names.h core/fp_rules.h core/fp_environment.h mex/mex_host.h)
 set(QUASIDIR_OCTAVE_EXPORTS mex/octave_exports.map)
 
 # In a package's src/ every file lies flat, but a public header keeps its

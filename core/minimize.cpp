@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstddef>
 #include <cstdio>
+#include <limits>
 #include <memory>
 #include <new>
 #include <stdexcept>
@@ -12,6 +13,7 @@
 #include "fp_environment.h"
 #include "fp_rules.h"
 #include "line_search.h"
+#include "option_names.h"
 #include "two_loop_listed.h"
 
 // Vectors of 128 bits at most, as in two_loop.cpp, which says why.
@@ -199,6 +201,7 @@ public:
     void account();
     const double* g() const { return g_; }
     bool inside() const { return inside_; }
+    bool evaluated() const { return evaluated_; }
     bool finished() const { return finished_; }
 
 private:
@@ -240,6 +243,8 @@ private:
     fp::Saved* saved_ = nullptr;  // the caller's mode, while the run runs
     bool inside_ = true;          // in the core's floating-point mode
     bool finished_ = false;
+    bool evaluated_ = false;  // x0's f and g exist: x, f_ and g_ are a point of the run
+    bool usable_ = false;     // and they are finite
 };
 
 bool Run::evaluate(fp::Saved& saved, const double* at, double& f, double* g)
@@ -278,17 +283,24 @@ bool Run::observe(fp::Saved& saved, RunState state, const double* d, double t)
 
 void Run::account()
 {
-    summary_.f = f_;
+    // Before x0's f and g exist there is nothing to report but NaN.
+    const double none = std::numeric_limits<double>::quiet_NaN();
+    summary_.usable = usable_;
+    summary_.f = evaluated_ ? f_ : none;
     summary_.iterations = iteration_;
     summary_.funcCount = calls_;
-    summary_.firstOrderOptimality = optimality();
+    summary_.firstOrderOptimality = evaluated_ ? optimality() : none;
     summary_.stepSize = stepsize_;
     summary_.stepLength = t_;
     summary_.memory = static_cast<int>(m_);
+    summary_.n = static_cast<int>(n_);
+    summary_.options = options_;
+    summary_.options.maxFunctionEvaluations = budget_;
     if (!finished_) {
         summary_.termination = Termination::kInterrupted;
-        summary_.exitFlag = 0;
-        summary_.message = "The run was interrupted.";
+        summary_.exitFlag = exitFlag(Termination::kInterrupted);
+        summary_.message = evaluated_ ? "The run was interrupted."
+                                      : "The run was interrupted before f and g at x0 existed.";
     }
 }
 
@@ -421,14 +433,21 @@ void Run::run(fp::Saved& saved)
 {
     saved_ = &saved;
     const double sqrtEps = std::sqrt(kEps);
-    if (!evaluate(saved, x_, f_, g_)) {
+    // x0 goes to the objective in the run's own array, as every trial does;
+    // its f and g count only once the call has returned true.
+    std::copy(x_, x_ + n_, w_.xt);
+    double f0 = 0;
+    if (!evaluate(saved, w_.xt, f0, g_)) {
         finish(Termination::kObjectiveFailed, 0);
         return;
     }
+    f_ = f0;
+    evaluated_ = true;
     if (!(std::isfinite(f_) && allFinite(n_, g_))) {
         finish(Termination::kNotFiniteAtX0, 0);
         return;
     }
+    usable_ = true;
     bool ended = false;
     Termination termination = Termination::kStopped;
     double detail = 0;  // the measure that the message quotes
@@ -648,18 +667,17 @@ void Run::finish(Termination termination, double detail)
     std::string& m = summary_.message;
     switch (termination) {
         case Termination::kOptimality:
-            m = "The first-order optimality, " + number("%.3g", detail) +
-                ", is at most OptimalityTolerance (TolFun) = " +
-                number("%g", o.optimalityTolerance) + ".";
+            m = "The first-order optimality, " + number("%.3g", detail) + ", is at most " +
+                names::kOptimalityTolerance.cxx + " = " + number("%g", o.optimalityTolerance) + ".";
             break;
         case Termination::kStepTolerance:
-            m = "The step, " + number("%.3g", detail) +
-                ", is at most StepTolerance (TolX) = " + number("%g", o.stepTolerance) +
+            m = "The step, " + number("%.3g", detail) + ", is at most " +
+                names::kStepTolerance.cxx + " = " + number("%g", o.stepTolerance) +
                 " relative to x, near a minimum.";
             break;
         case Termination::kFunctionTolerance:
-            m = "The change in f, " + number("%.3g", detail) +
-                ", is at most FunctionTolerance (TolFun) = " + number("%g", o.functionTolerance) +
+            m = "The change in f, " + number("%.3g", detail) + ", is at most " +
+                names::kFunctionTolerance.cxx + " = " + number("%g", o.functionTolerance) +
                 " relative to f, near a minimum.";
             break;
         case Termination::kRoundingFloor:
@@ -668,24 +686,24 @@ void Run::finish(Termination termination, double detail)
                 number("%.3g", detail) + ").";
             break;
         case Termination::kPredictedDecrease:
-            m = "The predicted decrease, " + number("%.3g", detail) +
-                ", is at most FunctionTolerance (TolFun) = " + number("%g", o.functionTolerance) +
+            m = "The predicted decrease, " + number("%.3g", detail) + ", is at most " +
+                names::kFunctionTolerance.cxx + " = " + number("%g", o.functionTolerance) +
                 " relative to f.";
             break;
         case Termination::kMaxIterations:
-            m = "The iteration limit, MaxIterations (MaxIter) = " + count(o.maxIterations) +
-                ", was reached.";
+            m = std::string("The iteration limit, ") + names::kMaxIterations.cxx + " = " +
+                count(o.maxIterations) + ", was reached.";
             break;
         case Termination::kMaxFunctionEvaluations:
-            m = "The evaluation limit, MaxFunctionEvaluations (MaxFunEvals) = " + count(budget_) +
-                ", was reached.";
+            m = std::string("The evaluation limit, ") + names::kMaxFunctionEvaluations.cxx + " = " +
+                count(budget_) + ", was reached.";
             break;
         case Termination::kBudgetInLineSearch:
-            m = "The evaluation limit, MaxFunctionEvaluations (MaxFunEvals) = " + count(budget_) +
-                ", was reached in the line search.";
+            m = std::string("The evaluation limit, ") + names::kMaxFunctionEvaluations.cxx + " = " +
+                count(budget_) + ", was reached in the line search.";
             break;
         case Termination::kStopped:
-            m = "The output function stopped the run.";
+            m = std::string(names::kObserver.cxx) + " stopped the run.";
             break;
         case Termination::kLineSearchFailed:
             m = "The line search found no step that decreases f enough, even along -g.";
@@ -694,14 +712,15 @@ void Run::finish(Termination termination, double detail)
             m = "The line search met only points where f or its gradient is not finite.";
             break;
         case Termination::kObjectiveLimit:
-            m = "f = " + number("%g", detail) +
-                " is at most ObjectiveLimit = " + number("%g", o.objectiveLimit) + ".";
+            m = "f = " + number("%g", detail) + " is at most " + names::kObjectiveLimit.cxx +
+                " = " + number("%g", o.objectiveLimit) + ".";
             break;
         case Termination::kNotFiniteAtX0:
             m = "f or its gradient is not finite at x0.";
             break;
         case Termination::kObjectiveFailed:
-            m = "The objective ended the run.";
+            m = evaluated_ ? "The objective ended the run."
+                           : "The objective ended the run at x0, before its f and g existed.";
             break;
         case Termination::kInterrupted:
             m = "The run was interrupted.";
@@ -735,6 +754,17 @@ void check(int n, const MinimizeOptions& o)
     }
 }
 
+// g at the run's point, or NaN where it has none: never what an objective
+// half wrote before it failed at x0.
+void gradientOf(const Run& run, int n, double* g)
+{
+    if (run.evaluated()) {
+        std::copy(run.g(), run.g() + n, g);
+    } else {
+        std::fill(g, g + n, std::numeric_limits<double>::quiet_NaN());
+    }
+}
+
 }  // namespace
 
 int exitFlag(Termination termination)
@@ -757,6 +787,10 @@ int exitFlag(Termination termination)
             return -2;
         case Termination::kObjectiveLimit:
             return -3;
+        case Termination::kNotFiniteAtX0:
+        case Termination::kObjectiveFailed:
+        case Termination::kInterrupted:
+            return -4;
         default:
             return 0;
     }
@@ -784,11 +818,11 @@ void minimize(Objective& objective, int n, double* x, double* g, const MinimizeO
             fp::leave(saved);
         }
         run.account();
-        std::copy(run.g(), run.g() + n, g);
+        gradientOf(run, n, g);
         throw;
     }
     fp::leave(saved);
-    std::copy(run.g(), run.g() + n, g);
+    gradientOf(run, n, g);
 }
 
 }  // namespace quasidir

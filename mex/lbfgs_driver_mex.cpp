@@ -40,6 +40,7 @@
 #include <vector>
 
 #include "mex_host.h"
+#include "option_names.h"
 
 namespace {
 
@@ -277,6 +278,13 @@ quasidir::MinimizeOptions optionsOf(const double* v)
     return o;
 }
 
+// lbfgs_minimize's exit flag: the core's, but 0 for the failures (-4 in
+// C++), which lbfgs_minimize raises as errors; its users see no new flag.
+double matlabFlag(const quasidir::MinimizeSummary& s)
+{
+    return s.exitFlag == -4 ? 0 : s.exitFlag;
+}
+
 // The outputs of a run, or of the kept one.
 void putOutputs(int nlhs, mxArray* plhs[], const std::vector<int>& dims, const double* x,
                 const double* g, std::size_t n, const quasidir::MinimizeSummary& s, double calls,
@@ -289,7 +297,7 @@ void putOutputs(int nlhs, mxArray* plhs[], const std::vector<int>& dims, const d
     out[2] = shaped(dims, g, n);
     out[3] = doubleArray(1, kInfoCount);
     double* info = mxGetPr(out[3]);
-    info[0] = s.exitFlag;
+    info[0] = matlabFlag(s);
     info[1] = s.iterations;
     info[2] = calls;
     info[3] = s.firstOrderOptimality;
@@ -299,7 +307,7 @@ void putOutputs(int nlhs, mxArray* plhs[], const std::vector<int>& dims, const d
     info[7] = static_cast<double>(s.termination);
     info[8] = source;
     info[9] = state;
-    out[4] = mxCreateString(s.message.c_str());
+    out[4] = mxCreateString(quasidir::names::inMatlabNames(s.message).c_str());
     out[5] = err != nullptr ? err : doubleArray(0, 0);
     const int given = nlhs < 1 ? 1 : nlhs;
     for (int k = 0; k < 6; ++k) {

@@ -62,7 +62,7 @@ if(MINGW)
   quasidir_add_test(core_tests SOURCES test_two_loop.cpp test_fp_environment.cpp
                     LIBRARIES quasidir::support PROPERTIES FIXTURES_REQUIRED wine_prefix)
   target_compile_definitions(core_tests PRIVATE ${golden_define})
-  quasidir_add_test(minimize_tests SOURCES test_minimize.cpp test_line_search.cpp
+  quasidir_add_test(minimize_tests SOURCES test_minimize.cpp test_minimize_api.cpp test_line_search.cpp
                     LIBRARIES quasidir::support PROPERTIES FIXTURES_REQUIRED wine_prefix)
   target_compile_definitions(minimize_tests PRIVATE ${minimizer_runs_define})
   target_include_directories(minimize_tests PRIVATE ${PROJECT_SOURCE_DIR}/core)
@@ -89,7 +89,7 @@ target_compile_definitions(core_tests PRIVATE ${golden_define})
 # The minimiser and its line search; the runs that the m-code driver made.
 # The tests' own f and g are built under the core's rules too, so that no
 # FMA changes their bits.
-quasidir_add_test(minimize_tests SOURCES test_minimize.cpp test_line_search.cpp
+quasidir_add_test(minimize_tests SOURCES test_minimize.cpp test_minimize_api.cpp test_line_search.cpp
                   LIBRARIES quasidir::support)
 target_compile_definitions(minimize_tests PRIVATE ${minimizer_runs_define})
 target_include_directories(minimize_tests PRIVATE ${PROJECT_SOURCE_DIR}/core)
@@ -158,6 +158,7 @@ quasidir_add_test(lbfgs_driver_tests SOURCES test_lbfgs_driver.cpp
                   LIBRARIES quasidir_lbfgs_driver_gateway quasidir::matlab_entry
                             quasidir::standin_host)
 quasidir_fp_rules(lbfgs_driver_tests)
+target_include_directories(lbfgs_driver_tests PRIVATE ${PROJECT_SOURCE_DIR}/core)
 
 if(TARGET quasidir_mexa64)
   add_subdirectory(linux)

@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "option_names.h"
 #include "standin_host.h"
 
 namespace {
@@ -204,7 +205,10 @@ TEST(Run, GivesTheBitsOfTheCoreAndDestroysWhatItHandsToFun)
     EXPECT_EQ(info[2], summary.funcCount);
     EXPECT_EQ(info[2], fx.calls);
     EXPECT_EQ(info[8], 0) << "no callback failed";
-    EXPECT_EQ(out.results[4]->text, summary.message);
+    // The core's message, with MATLAB's option names for lbfgs_minimize.
+    EXPECT_EQ(out.results[4]->text, quasidir::names::inMatlabNames(summary.message));
+    EXPECT_NE(summary.message.find("MinimizeOptions::functionTolerance"), std::string::npos);
+    EXPECT_NE(out.results[4]->text.find("FunctionTolerance (TolFun) = 1e-12"), std::string::npos);
     EXPECT_EQ(out.results[5]->numel, 0u) << "no error";
     EXPECT_EQ(fx.checks, 0) << "fun's outputs fit: no checker call";
     EXPECT_EQ(fx.observed, 0) << "no observer given: none called";
@@ -231,6 +235,8 @@ TEST(Run, AnErrorInFunEndsTheRunAtTheLastAcceptedPoint)
         const std::vector<double> info = dataOf(out.results[3]);
         EXPECT_EQ(info[2], failAt - 1) << "the calls that returned";
         EXPECT_EQ(info[8], 1) << "fun raised it";
+        EXPECT_EQ(summary.exitFlag, -4);
+        EXPECT_EQ(info[0], 0) << "lbfgs_minimize's flag stays 0, not the core's -4";
         EXPECT_EQ(out.results[5]->text, "my:failure");
         fx.expectHandedDestroyed();
     }
@@ -259,6 +265,7 @@ TEST(Run, TheObserverSeesEachStateAndCanStopTheRun)
     const std::vector<double> info = dataOf(out.results[3]);
     EXPECT_EQ(info[0], -1);
     EXPECT_EQ(info[1], 3);
+    EXPECT_EQ(out.results[4]->text, "The output function stopped the run.");
     EXPECT_EQ(fx.observed, 5) << "init, 3 iterations, done";
     fx.expectHandedDestroyed();
 }

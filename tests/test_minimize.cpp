@@ -19,6 +19,7 @@
 #include <string>
 #include <vector>
 
+#include "option_names.h"
 #include "test_functions.h"
 #include "test_support.h"
 
@@ -393,8 +394,9 @@ std::string hex(double v)
 std::string describe(const MinimizeSummary& s, const std::vector<double>& x)
 {
     std::ostringstream out;
+    // The record is lbfgs_minimize's: its messages name MATLAB's options.
     out << "flag " << s.exitFlag << ", " << s.iterations << " iterations, " << s.funcCount
-        << " calls | " << s.message << " | f " << hex(s.f);
+        << " calls | " << quasidir::names::inMatlabNames(s.message) << " | f " << hex(s.f);
     if (x.size() <= 10) {
         out << " | x";
         for (double v : x) {
@@ -501,9 +503,8 @@ TEST(Minimize, TheExampleRunOnEveryBuild)
     o.memory = 5;
     const Outcome r = runOf(rosen, {-1.2, 1}, o);
     char text[3][512];
-    std::snprintf(text[0], sizeof text[0], "exit flag %d, %.0f iterations, %.0f calls: %s",
-                  r.summary.exitFlag, r.summary.iterations, r.summary.funcCount,
-                  r.summary.message.c_str());
+    std::snprintf(text[0], sizeof text[0], "exit flag %d, %.0f iterations, %.0f calls",
+                  r.summary.exitFlag, r.summary.iterations, r.summary.funcCount);
     std::snprintf(text[1], sizeof text[1], "f = %.17g", r.summary.f);
     std::snprintf(text[2], sizeof text[2], "x = %.17g %.17g", r.x[0], r.x[1]);
     const std::vector<std::string> lines = exampleLines();
@@ -564,7 +565,7 @@ TEST(Minimize, ObserverStopsTheRunAtInitAndAtAnIteration)
         EXPECT_EQ(r.summary.termination, Termination::kStopped) << stopAt;
         EXPECT_EQ(r.summary.exitFlag, -1);
         EXPECT_EQ(r.summary.iterations, stopAt);
-        EXPECT_EQ(r.summary.message, "The output function stopped the run.");
+        EXPECT_EQ(r.summary.message, "The observer stopped the run.");
         // The point is the one the observer was shown when it stopped.
         EXPECT_EQ(bitsOf(r.x[0]), bitsOf(seen.x[stopAt][0]));
     }

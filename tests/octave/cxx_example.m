@@ -5,8 +5,7 @@ function cxx_example (module_dir, out_file)
   addpath (module_dir);
   [x, f, flag, out] = lbfgs_minimize (@rosenbrock, [-1.2; 1], "Memory", 5, "Display", "off");
   fid = fopen (out_file, "w");
-  fprintf (fid, "exit flag %d, %d iterations, %d calls: %s\n", flag, out.iterations, ...
-           out.funcCount, out.message);
+  fprintf (fid, "exit flag %d, %d iterations, %d calls\n", flag, out.iterations, out.funcCount);
   fprintf (fid, "f = %.17g\nx = %.17g %.17g\n", f, x(1), x(2));
   fclose (fid);
 endfunction

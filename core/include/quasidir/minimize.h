@@ -5,10 +5,12 @@
 #define QUASIDIR_MINIMIZE_H
 
 #include <string>
+#include <type_traits>
 
 namespace quasidir {
 
-// Why a run ended. exitFlag() gives the flag that lbfgs_minimize reports.
+// Why a run ended, and exitFlag()'s flag for it. lbfgs_minimize reports
+// the same flags, except that it raises errors for the three of -4.
 enum class Termination {
     kOptimality,              //  1: first-order optimality <= optimalityTolerance
     kStepTolerance,           //  2: step <= stepTolerance * xx, near a minimum
@@ -22,13 +24,16 @@ enum class Termination {
     kLineSearchFailed,        // -2: no step decreases f enough, even along -g
     kNotFinite,               // -2: the line search met only non-finite points
     kObjectiveLimit,          // -3: f <= objectiveLimit
-    kNotFiniteAtX0,           // no flag: f or g is not finite at x0; nothing was done
-    kObjectiveFailed,         // no flag: the objective returned false
-    kInterrupted,             // no flag: an exception left the run (summary only)
+    kNotFiniteAtX0,           // -4: f or g is not finite at x0; nothing was done
+    kObjectiveFailed,         // -4: the objective returned false
+    kInterrupted,             // -4: an exception left the run (summary only)
 };
 
-// The exit flag of a termination; kNotFiniteAtX0, kObjectiveFailed and
-// kInterrupted, which lbfgs_minimize reports as errors, give 0.
+// The exit flag of a termination: > 0 a stopping test held, 0 a limit
+// (iterations or calls) was spent, -1 to -3 as above, -4 the run failed:
+// the objective returned false or gave a non-finite f or g at x0, or an
+// exception left. 0 thus always means a spent budget. Whether x, f and g
+// are a point the run evaluated is MinimizeSummary::usable, not the flag.
 int exitFlag(Termination termination);
 
 // Every option of a run, with its default. lbfgs_minimize's option table
@@ -44,7 +49,8 @@ struct MinimizeOptions {
     int memory = 10;  // pairs kept, >= 1
 };
 
-// The function to minimise.
+// The function to minimise. minimize also takes any callable in its
+// place, as CallableObjective wraps it.
 class Objective {
 public:
     virtual ~Objective() = default;
@@ -54,6 +60,28 @@ public:
     // throw: the exception leaves minimize, which first puts the last
     // accepted point into x, g and the summary and gives its memory back.
     virtual bool evaluate(const double* x, double& f, double* g) = 0;
+};
+
+// An Objective around a callable fun(x, f, g), such as
+// [&](const double* x, double& f, double* g) { ... }: fun returns void (the
+// run goes on) or something that converts to bool, as evaluate's result.
+// It holds a reference to fun, which must outlive the run.
+template <class F>
+class CallableObjective : public Objective {
+public:
+    explicit CallableObjective(F& fun) : fun_(fun) {}
+    bool evaluate(const double* x, double& f, double* g) override
+    {
+        if constexpr (std::is_void_v<std::invoke_result_t<F&, const double*, double&, double*>>) {
+            fun_(x, f, g);
+            return true;
+        } else {
+            return static_cast<bool>(fun_(x, f, g));
+        }
+    }
+
+private:
+    F& fun_;
 };
 
 // What an observer sees: the fields of fminunc's optimValues.
@@ -83,15 +111,32 @@ public:
 // The run's account, as lbfgs_minimize's output struct.
 struct MinimizeSummary {
     Termination termination = Termination::kObjectiveFailed;
-    int exitFlag = 0;
-    std::string message;  // why, in a sentence
-    double f = 0;         // f at x
+    int exitFlag = -4;
+    std::string message;  // why, in a sentence; options by MinimizeOptions' names
+    // Whether x, f and g are a point the run evaluated, f and g finite:
+    // true for every run that got past x0, whatever ended it. False when
+    // f or g is not finite at x0 (x is x0, f and g are what the objective
+    // gave there), and when the objective returned false or an exception
+    // left before x0's f and g existed: then x is x0, f, g and
+    // firstOrderOptimality are NaN (g is filled with NaN, never left with
+    // what the objective half wrote), and nothing else is kept.
+    bool usable = false;
+    double f = 0;  // f at x
     double iterations = 0;
     double funcCount = 0;             // calls of the objective, never above the budget
     double firstOrderOptimality = 0;  // max |g| * max(1, max |x|) at x, as the tests
     double stepSize = 0;              // sqrt(s' s) of the last step
     double stepLength = 0;            // its t
     int memory = 0;                   // pairs the run could keep
+    int n = 0;                        // variables
+    MinimizeOptions options;          // the run's, maxFunctionEvaluations as spent (0: 100 * n)
+
+    // "flag 1 (optimality), 41 iterations, 50 calls, f = 1.23e-20: " and
+    // the message, on one line.
+    std::string briefReport() const;
+    // Every count, measure and tolerance of the run, a line each, with
+    // f to 17 digits; ends with a newline.
+    std::string fullReport() const;
 };
 
 // minimize looks for a local minimum of objective from x by L-BFGS: the
@@ -106,12 +151,15 @@ struct MinimizeSummary {
 //   n         (input) int, n >= 1. Number of variables.
 //   x         (input/output) double array, size n. x0 on entry; the last
 //             accepted point on return, or when an exception leaves.
-//   g         (output) double array, size n. The gradient at x.
+//   g         (output) double array, size n. The gradient at x; NaN when
+//             the run has no point of its own (summary.usable says).
 //   options   (input) the options; invalid ones throw std::invalid_argument
 //             before the objective is called.
 //   summary   (output) the account; current whenever an exception leaves
-//             (termination kInterrupted, unless the run had already ended
-//             and the exception came from the observer's kDone call).
+//             (termination kInterrupted, exit flag -4, unless the run had
+//             already ended and the exception came from the observer's
+//             kDone call); summary.usable says whether x, f and g are a
+//             point of the run.
 //   observer  (input) called as Observer says; may be null.
 //
 // All memory of a run is taken at its start, sized by the pairs it can
@@ -124,8 +172,31 @@ struct MinimizeSummary {
 // mode (round to nearest, no flush-to-zero, every exception masked), and
 // the caller's mode is put back whenever the objective or the observer is
 // called and when minimize returns.
+//
+// Threads: minimize keeps no state outside its run (no statics, no global
+// mode), so separate runs, each with its own objective, observer, x, g
+// and summary, may run on separate threads at once and give the bits
+// they give alone. The floating-point mode is per thread: each run saves
+// and restores its own thread's. One run is not thread-safe: its
+// objective and observer are called on the caller's thread, one call at a
+// time, and must not write x, g or summary while the run lasts (x is the
+// run's current point throughout, g and summary are written at its end).
+// Messages are formatted with the C library's snprintf, under the
+// process's LC_NUMERIC.
 void minimize(Objective& objective, int n, double* x, double* g, const MinimizeOptions& options,
               MinimizeSummary& summary, Observer* observer = nullptr);
+
+// minimize with a callable fun(x, f, g) in place of an Objective, wrapped
+// in a CallableObjective; everything else as above.
+template <class F, class = std::enable_if_t<!std::is_base_of_v<Objective, std::decay_t<F>> &&
+                                            std::is_invocable_v<std::remove_reference_t<F>&,
+                                                                const double*, double&, double*>>>
+void minimize(F&& fun, int n, double* x, double* g, const MinimizeOptions& options,
+              MinimizeSummary& summary, Observer* observer = nullptr)
+{
+    CallableObjective<std::remove_reference_t<F>> objective(fun);
+    minimize(static_cast<Objective&>(objective), n, x, g, options, summary, observer);
+}
 
 }  // namespace quasidir
 
