@@ -93,9 +93,16 @@ struct Workspace {
     }
 };
 
-// max |a[j]| and max |b[j]| (b may be null). A maximum is exact in any
-// order, so two lanes each keep the loop off one chain of compares (two:
-// the vectors stay within 128 bits, as two_loop.cpp says).
+// The larger of v and r, where a NaN counts as the largest: a maximum
+// over a gradient with a NaN in it is NaN, never a small optimality.
+inline double larger(double v, double r)
+{
+    return v > r || v != v ? v : r;
+}
+
+// max |a[j]| and max |b[j]| (b may be null), NaN if any is NaN. A maximum
+// is exact in any order, so two lanes each keep the loop off one chain of
+// compares (two: the vectors stay within 128 bits, as two_loop.cpp says).
 void maxAbs(std::ptrdiff_t n, const double* a, const double* b, double& ma, double& mb)
 {
     double ra[2] = {0, 0};
@@ -103,24 +110,20 @@ void maxAbs(std::ptrdiff_t n, const double* a, const double* b, double& ma, doub
     std::ptrdiff_t j = 0;
     for (; j + 2 <= n; j += 2) {
         for (int k = 0; k < 2; ++k) {
-            const double v = std::fabs(a[j + k]);
-            ra[k] = v > ra[k] ? v : ra[k];
+            ra[k] = larger(std::fabs(a[j + k]), ra[k]);
             if (b != nullptr) {
-                const double w = std::fabs(b[j + k]);
-                rb[k] = w > rb[k] ? w : rb[k];
+                rb[k] = larger(std::fabs(b[j + k]), rb[k]);
             }
         }
     }
     for (; j < n; ++j) {
-        const double v = std::fabs(a[j]);
-        ra[0] = v > ra[0] ? v : ra[0];
+        ra[0] = larger(std::fabs(a[j]), ra[0]);
         if (b != nullptr) {
-            const double w = std::fabs(b[j]);
-            rb[0] = w > rb[0] ? w : rb[0];
+            rb[0] = larger(std::fabs(b[j]), rb[0]);
         }
     }
-    ma = ra[0] > ra[1] ? ra[0] : ra[1];
-    mb = rb[0] > rb[1] ? rb[0] : rb[1];
+    ma = larger(ra[0], ra[1]);
+    mb = larger(rb[0], rb[1]);
 }
 
 double maxAbs(std::ptrdiff_t n, const double* a)
@@ -570,10 +573,8 @@ void Run::run(fp::Saved& saved)
                 ss += a;
                 sy += b;
                 yy += c;
-                const double ax = std::fabs(xj);
-                const double ag = std::fabs(gj);
-                bigx = ax > bigx ? ax : bigx;
-                bigg = ag > bigg ? ag : bigg;
+                bigx = larger(std::fabs(xj), bigx);
+                bigg = larger(std::fabs(gj), bigg);
             }
             sized = true;
             step = s;
