@@ -1004,8 +1004,6 @@ TEST(Minimize, AZoomWithFourLivePointsApartHasAGradientBufferForItsTrial)
     // gradients, and x0 a fifth: the fifth trial needs a sixth buffer. It
     // is a Wolfe point with g = 0, so the run ends there with flag 1.
     const auto below = [](double t) { return -1e-4 * t - 1e-8; };
-    Recorder seen;
-    seen.n = 1;
     std::vector<double> t;
     const Fun fun = [&t, below](const std::vector<double>& x, double& f, std::vector<double>& g) {
         const double step = -x[0];
@@ -1016,7 +1014,7 @@ TEST(Minimize, AZoomWithFourLivePointsApartHasAGradientBufferForItsTrial)
         f = k < 6 ? script[k][0] : 1;
         g[0] = k < 6 ? script[k][1] : 0;
     };
-    const Outcome r = runOf(fun, {0}, kDefaults, &seen);
+    const Outcome r = runOf(fun, {0}, kDefaults);
     ASSERT_EQ(t.size(), 6U);
     EXPECT_EQ(t[1], 1);
     EXPECT_EQ(t[2], 2);
