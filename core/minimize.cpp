@@ -95,34 +95,45 @@ struct Workspace {
     }
 };
 
-// max |a[j]| and max |b[j]| (b may be null). A maximum is exact in any
-// order, so two lanes each keep the loop off one chain of compares (two:
-// the vectors stay within 128 bits, as two_loop.cpp says).
+// max |a[j]| and max |b[j]| (b may be null), NaN where an element is not
+// finite, so that a gradient with a NaN in it is never optimal: v - v is 0
+// for a finite v and NaN otherwise, and its sum marks the maximum. A
+// maximum is exact in any order, so two lanes each keep the loop off one
+// chain of compares (two: the vectors stay within 128 bits, as
+// two_loop.cpp says).
 void maxAbs(std::ptrdiff_t n, const double* a, const double* b, double& ma, double& mb)
 {
     double ra[2] = {0, 0};
     double rb[2] = {0, 0};
+    double na[2] = {0, 0};
+    double nb[2] = {0, 0};
     std::ptrdiff_t j = 0;
     for (; j + 2 <= n; j += 2) {
         for (int k = 0; k < 2; ++k) {
             const double v = std::fabs(a[j + k]);
             ra[k] = v > ra[k] ? v : ra[k];
+            na[k] += v - v;
             if (b != nullptr) {
                 const double w = std::fabs(b[j + k]);
                 rb[k] = w > rb[k] ? w : rb[k];
+                nb[k] += w - w;
             }
         }
     }
     for (; j < n; ++j) {
         const double v = std::fabs(a[j]);
         ra[0] = v > ra[0] ? v : ra[0];
+        na[0] += v - v;
         if (b != nullptr) {
             const double w = std::fabs(b[j]);
             rb[0] = w > rb[0] ? w : rb[0];
+            nb[0] += w - w;
         }
     }
-    ma = ra[0] > ra[1] ? ra[0] : ra[1];
-    mb = rb[0] > rb[1] ? rb[0] : rb[1];
+    const double marka = na[0] + na[1];
+    const double markb = nb[0] + nb[1];
+    ma = (ra[0] > ra[1] ? ra[0] : ra[1]) + marka;
+    mb = (rb[0] > rb[1] ? rb[0] : rb[1]) + markb;
 }
 
 double maxAbs(std::ptrdiff_t n, const double* a)
@@ -575,6 +586,7 @@ void Run::run(fp::Saved& saved)
             double yy = 0;
             bigx = 0;
             bigg = 0;
+            double nong = 0;  // 0 while every g[j] is finite
             for (std::ptrdiff_t j = 0; j < n_; ++j) {
                 const double sj = t_ * d[j];
                 const double gj = p.g[j];
@@ -593,7 +605,9 @@ void Run::run(fp::Saved& saved)
                 const double ag = std::fabs(gj);
                 bigx = ax > bigx ? ax : bigx;
                 bigg = ag > bigg ? ag : bigg;
+                nong += ag - ag;
             }
+            bigg += nong;  // NaN if g is not finite, as maxAbs
             sized = true;
             step = s;
             fold = f_;

@@ -272,9 +272,10 @@ quasidir::MinimizeOptions optionsOf(const double* v)
         o.*kDoubleOptions[k] = v[k];
     }
     // Memory is an integer >= 1 (lbfgs_minimize checks); more pairs than
-    // an int holds cannot be kept anyway.
+    // an int holds cannot be kept anyway. Below 1, or NaN, it becomes 0,
+    // which minimize refuses (a NaN cast to int would be undefined).
     const double memory = v[kDoubleOptionCount];
-    o.memory = memory >= INT_MAX ? INT_MAX : static_cast<int>(memory);
+    o.memory = memory >= INT_MAX ? INT_MAX : memory >= 1 ? static_cast<int>(memory) : 0;
     return o;
 }
 

@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 #include <quasidir/minimize.h>
 
+#include <cmath>
 #include <cstdint>
 #include <cstring>
 #include <functional>
@@ -67,6 +68,18 @@ struct Direct : quasidir::Objective {
 };
 
 struct Interrupt {};
+
+// The options row of o, in lbfgs_driver's order.
+std::vector<double> row(const quasidir::MinimizeOptions& o)
+{
+    return {o.maxIterations,
+            o.maxFunctionEvaluations,
+            o.optimalityTolerance,
+            o.functionTolerance,
+            o.stepTolerance,
+            o.objectiveLimit,
+            static_cast<double>(o.memory)};
+}
 
 // A host whose fun is Rosenbrock: inputs of a run, the handles it calls
 // and what it saw.
@@ -137,16 +150,13 @@ struct Fixture {
 
     Outcome run(const quasidir::MinimizeOptions& o, bool observe = false)
     {
-        const double settings[7] = {o.maxIterations,
-                                    o.maxFunctionEvaluations,
-                                    o.optimalityTolerance,
-                                    o.functionTolerance,
-                                    o.stepTolerance,
-                                    o.objectiveLimit,
-                                    static_cast<double>(o.memory)};
+        return run(row(o), observe);
+    }
+
+    Outcome run(const std::vector<double>& settings, bool observe = false)
+    {
         std::vector<mxArray*> in = {fun, host.array("x0", dims, start(n)),
-                                    host.array("options", {1, 7}, {settings, settings + 7}),
-                                    checker};
+                                    host.array("options", {1, 7}, settings), checker};
         if (observe) {
             in.push_back(host.object("observer", "function_handle"));
         }
@@ -306,6 +316,70 @@ TEST(Interrupt, AnExceptionLeavesWithTheRunKeptUntilTheNextRun)
     EXPECT_EQ(kept.results[0]->numel, 0u);
 }
 
+TEST(Interrupt, ARunThatIsRefusedForgetsTheKeptRun)
+{
+#if defined(QUASIDIR_LOADED_MODULE)
+    GTEST_SKIP() << "the test program's exception cannot cross the module's own C++ runtime";
+#endif
+    Fixture fx(4, {4, 1});
+    fx.interruptAt = 9;
+    EXPECT_THROW(fx.run(options()), Interrupt);
+    mxArray* one = fx.host.array("code", {1, 1}, {1});
+    ASSERT_EQ(fx.host.call(6, {one}).results[0]->numel, 4u) << "the run is kept";
+    std::vector<double> refused = row(options());
+    refused[6] = 0;  // Memory 0: refused before fun is called
+    fx.interruptAt = 0;
+    fx.calls = 0;
+    const Outcome out = fx.run(refused);
+    EXPECT_TRUE(out.failed);
+    EXPECT_EQ(out.error.id, "lbfgs_driver:refused");
+    EXPECT_EQ(fx.calls, 0);
+    EXPECT_EQ(fx.host.call(6, {one}).results[0]->numel, 0u) << "the refused run forgot it";
+}
+
+TEST(Options, MemoryBeyondAnIntRunsAsTheMostPairsTheRunCanKeep)
+{
+    // Five iterations keep five pairs at most, whatever Memory says: the
+    // bits of Memory 5, and 5 in info's memory.
+    quasidir::MinimizeOptions o = options();
+    o.maxIterations = 5;
+    Fixture five(4, {4, 1});
+    const Outcome want = five.run(o);
+    ASSERT_FALSE(want.failed) << want.error.id;
+    for (double memory : {2147483647.0, 2147483648.0, 1e12, 1e300, HUGE_VAL}) {
+        std::vector<double> settings = row(o);
+        settings[6] = memory;
+        Fixture fx(4, {4, 1});
+        const Outcome out = fx.run(settings);
+        ASSERT_FALSE(out.failed) << memory << ": " << out.error.id;
+        expectSameBits(dataOf(out.results[0]), dataOf(want.results[0]));
+        EXPECT_EQ(dataOf(out.results[3])[6], 5) << memory;
+        EXPECT_EQ(dataOf(out.results[3])[1], 5) << memory;
+    }
+}
+
+TEST(Options, ANaNOrAValueOutOfRangeIsRefusedBeforeFunIsCalled)
+{
+    const double nan = std::nan("");
+    for (int k = 0; k < 7; ++k) {
+        for (double bad : {nan, -1.0, 0.5}) {
+            if (bad == 0.5 && (k >= 2 && k <= 5)) {
+                continue;  // a tolerance or ObjectiveLimit of 0.5 is fine
+            }
+            if (bad == -1.0 && k == 5) {
+                continue;  // so is an ObjectiveLimit of -1
+            }
+            std::vector<double> settings = row(options());
+            settings[k] = bad;
+            Fixture fx(2, {2, 1});
+            const Outcome out = fx.run(settings);
+            EXPECT_TRUE(out.failed) << "option " << k << " = " << bad;
+            EXPECT_EQ(out.error.id, "lbfgs_driver:refused") << "option " << k << " = " << bad;
+            EXPECT_EQ(fx.calls, 0) << "option " << k << " = " << bad;
+        }
+    }
+}
+
 TEST(Defaults, AreMinimizeOptionsDefaults)
 {
     Host host;
@@ -371,6 +445,12 @@ const BadCall kBadCalls[] = {
      [](Fixture& f) {
          return std::vector<mxArray*>{f.fun, f.host.array("x0", {1, 1}, {1}),
                                       f.host.zeros("o", {1, 6}, 6), f.checker};
+     },
+     "lbfgs_driver:badSize"},
+    {"eight options",
+     [](Fixture& f) {
+         return std::vector<mxArray*>{f.fun, f.host.array("x0", {1, 1}, {1}),
+                                      f.host.zeros("o", {1, 8}, 8), f.checker};
      },
      "lbfgs_driver:badSize"},
     {"code 3",

@@ -8,6 +8,7 @@
 #include <cmath>
 #include <functional>
 #include <limits>
+#include <memory>
 #include <vector>
 
 #include "line_search.h"
@@ -40,6 +41,15 @@ public:
         p.t = t;
         phi_(t, p.f, p.dg);
         p.ok = std::isfinite(p.f) && std::isfinite(p.dg);
+        int distinct = 0;
+        for (int i = 0; i < 4; ++i) {
+            bool repeated = live[i]->g == nullptr || live[i]->g == &origin_;
+            for (int j = 0; j < i && !repeated; ++j) {
+                repeated = live[j]->g == live[i]->g;
+            }
+            distinct += repeated ? 0 : 1;
+        }
+        mostLive = distinct > mostLive ? distinct : mostLive;
         for (double& slot : slots_) {
             bool taken = false;
             for (int i = 0; i < 4; ++i) {
@@ -50,6 +60,7 @@ public:
                 break;
             }
         }
+        starved = starved || p.g == nullptr;
         if (!p.ok) {
             p.dg = 0;
         }
@@ -63,6 +74,8 @@ public:
         return p;
     }
     std::vector<double> trials;
+    int mostLive = 0;      // the most live points, apart from t = 0, with a g of their own
+    bool starved = false;  // a trial found every slot held
 
 private:
     Phi phi_;
@@ -77,6 +90,7 @@ struct Found {
     double used;
     std::vector<double> trials;
     Point p0;
+    int mostLive;
 };
 
 Found search(Phi phi, double budget = 100, std::function<bool(double)> moves = nullptr)
@@ -86,6 +100,8 @@ Found search(Phi phi, double budget = 100, std::function<bool(double)> moves = n
     r.p0 = line.origin();
     r.status = quasidir::line::search(line, r.p0, budget, r.p, r.used);
     r.trials = line.trials;
+    r.mostLive = line.mostLive;
+    EXPECT_FALSE(line.starved) << "a trial found no slot that no live point holds";
     return r;
 }
 
@@ -278,6 +294,153 @@ TEST(LineSearch, BracketsOnAnFThatDoesNotFallBelowTheLastOrTheFirst)
     ASSERT_GE(r.trials.size(), 4U);
     EXPECT_GT(r.trials[3], 1);
     EXPECT_LT(r.trials[3], t3) << "the bracket is [1, " << t3 << "]";
+}
+
+// A line in turns: call k (k = 0 at t = 0) gives the k-th (f, f') at
+// whatever t the search asks for; turns beyond the list give (rest, 0).
+Phi inTurn(std::vector<Phi> turns, double rest = 1)
+{
+    auto next = std::make_shared<std::size_t>(0);
+    return [turns, rest, next](double t, double& f, double& dg) {
+        const std::size_t k = (*next)++;
+        if (k < turns.size()) {
+            turns[k](t, f, dg);
+        } else {
+            f = rest;
+            dg = 0;
+        }
+    };
+}
+
+Phi fixed(double fv, double dgv)
+{
+    return [fv, dgv](double, double& f, double& dg) {
+        f = fv;
+        dg = dgv;
+    };
+}
+
+// f on the sufficient decrease line through (0, 0) with slope -1, as the
+// search computes it, and slope dgv.
+Phi onTheLine(double dgv)
+{
+    return [dgv](double t, double& f, double& dg) {
+        const double c1t = 1e-4 * t;
+        f = 0 + c1t * -1;
+        dg = dgv;
+    };
+}
+
+TEST(LineSearch, TakesAPointOnTheBoundOfEachWolfeCondition)
+{
+    // f(0) = 0, f'(0) = -1: |f'(t)| = 0.9 and f(t) = -1e-4 t meet the
+    // conditions with equality, and are taken, at t = 1 and inside a
+    // bracket; so is the lowest point, on the line, when the budget ends.
+    const Phi start = fixed(0, -1);
+    const Phi above = fixed(1, 2);  // t = 1 above f(0): the bracket [0, 1]
+    const struct {
+        const char* name;
+        std::vector<Phi> turns;
+        double budget;
+        double used;
+    } cases[] = {
+        {"f'(1) = -0.9", {start, fixed(-0.5, -0.9)}, 100, 1},
+        {"f'(1) = 0.9", {start, fixed(-0.5, 0.9)}, 100, 1},
+        {"f(1) on the line", {start, onTheLine(-0.5)}, 100, 1},
+        {"f' = -0.9 in the bracket", {start, above, fixed(-0.5, -0.9)}, 100, 2},
+        {"f' = 0.9 in the bracket", {start, above, fixed(-0.5, 0.9)}, 100, 2},
+        {"f on the line in the bracket", {start, above, onTheLine(0.5)}, 100, 2},
+        {"the lowest point on the line", {start, onTheLine(-1)}, 1, 1},
+        {"the lowest point in the bracket on the line", {start, above, onTheLine(-1)}, 2, 2},
+    };
+    for (const auto& c : cases) {
+        const Found r = search(inTurn(c.turns), c.budget);
+        EXPECT_EQ(r.status, Status::kOk) << c.name;
+        EXPECT_EQ(r.used, c.used) << c.name;
+        ASSERT_FALSE(r.trials.empty()) << c.name;
+        EXPECT_EQ(r.p.t, r.trials.back()) << c.name;
+    }
+}
+
+TEST(LineSearch, ANonFinitePointInsideTheBracketBecomesItsUpperEnd)
+{
+    // The bracket [0, 1]; its first inner trial t2 is not finite, so the
+    // next trial is the midpoint of [0, t2], whose point decreases f but
+    // is too steep for a Wolfe point. The budget ends there: the lowest
+    // finite point is taken, never the non-finite one.
+    const double inf = HUGE_VAL;
+    const struct {
+        const char* name;
+        double f, dg;
+    } cases[] = {{"f NaN", kNaN, -1},
+                 {"f +Inf", inf, -1},
+                 {"f -Inf", -inf, -1},
+                 {"f' NaN", -2, kNaN},
+                 {"f' -Inf", -2, -inf}};
+    for (const auto& c : cases) {
+        const Found r =
+            search(inTurn({fixed(0, -1), fixed(1, 2), fixed(c.f, c.dg), fixed(-0.1, -5)}), 3);
+        ASSERT_EQ(r.trials.size(), 3U) << c.name;
+        EXPECT_GT(r.trials[1], 0) << c.name;
+        EXPECT_LT(r.trials[1], 1) << c.name;
+        EXPECT_EQ(r.trials[2], r.trials[1] / 2) << c.name;
+        EXPECT_EQ(r.status, Status::kOk) << c.name;
+        EXPECT_EQ(r.p.t, r.trials[2]) << c.name;
+        EXPECT_EQ(r.p.f, -0.1) << c.name;
+    }
+}
+
+TEST(LineSearch, NoiseOnTheLastCallOfTheBudgetIsNoiseNotTheBudget)
+{
+    // f(0) = 1, f'(0) = -eps: a trial with f within 4 eps of 1 is at the
+    // rounding of f, also when it is the last call the budget allows.
+    const Phi start = fixed(1, -kEps);
+    const struct {
+        const char* name;
+        std::vector<Phi> turns;
+        double budget;
+    } cases[] = {
+        {"at t = 1, budget 1", {start, fixed(1 + kEps, -kEps)}, 1},
+        {"at t = 1, budget 30", {start, fixed(1 + kEps, -kEps)}, 30},
+        {"inside the bracket, budget 2", {start, fixed(2, 1), fixed(1, -kEps)}, 2},
+        {"inside the bracket, budget 30", {start, fixed(2, 1), fixed(1, -kEps)}, 30},
+    };
+    for (const auto& c : cases) {
+        const Found r = search(inTurn(c.turns), c.budget);
+        EXPECT_EQ(r.status, Status::kNoise) << c.name;
+        EXPECT_EQ(r.used, static_cast<double>(c.turns.size() - 1)) << c.name;
+        EXPECT_EQ(r.p.t, 0) << c.name;
+    }
+}
+
+// f(0) = 0, f'(0) = -1. t = 1 decreases f enough; t = 2 lower still, but
+// not enough: the bracket [1, 2], with the lowest point at 2. Inside it,
+// along f = -1e-4 t - 1e-8, a steep trial moves lo up, and a trial that
+// rises moves hi to the old lo: the last point of the doubling (t = 1),
+// the lowest (t = 2), lo and hi are then four points apart, and the next
+// trial, a Wolfe point, needs a fifth gradient beside theirs and f(0)'s.
+std::vector<Phi> fourLivePoints()
+{
+    const auto below = [](double dgv) {
+        return [dgv](double t, double& f, double& dg) {
+            f = -1e-4 * t - 1e-8;
+            dg = dgv;
+        };
+    };
+    return {fixed(0, -1), fixed(-1.0001e-4, -1), fixed(-1.9999e-4, -1), below(-1),
+            below(1),     fixed(-1.995e-4, 0)};
+}
+
+TEST(LineSearch, FourLivePointsApartAndTheTrialStillHasASlotOfItsOwn)
+{
+    const Found r = search(inTurn(fourLivePoints()));
+    ASSERT_EQ(r.trials.size(), 5U);
+    EXPECT_EQ(r.trials[0], 1);
+    EXPECT_EQ(r.trials[1], 2);
+    EXPECT_EQ(r.mostLive, 4) << "the script no longer holds four points apart";
+    EXPECT_EQ(r.status, Status::kOk);
+    EXPECT_EQ(r.p.t, r.trials[4]);
+    EXPECT_EQ(r.p.f, -1.995e-4);
 }
 
 TEST(CubicStep, InsideItsSafeguards)

@@ -6,6 +6,7 @@
 #include <quasidir/minimize.h>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
@@ -14,6 +15,7 @@
 #include <functional>
 #include <limits>
 #include <map>
+#include <memory>
 #include <sstream>
 #include <stdexcept>
 #include <string>
@@ -978,6 +980,352 @@ TEST(Minimize, StepsThatNoLongerMoveXEndAtTheFloor)
         {1e20}, kDefaults);
     EXPECT_EQ(r.summary.termination, Termination::kRoundingFloor);
     EXPECT_EQ(r.summary.funcCount, 1);
+}
+
+// f and g by call: call k (1 is x0) gives turns[k - 1] at whatever x the
+// run asks for; n = 1, so g is the slope along d = -1 with its sign
+// changed. Calls beyond the list give (1, 0).
+Fun inTurn(std::vector<std::array<double, 2>> turns)
+{
+    auto next = std::make_shared<std::size_t>(0);
+    return [turns, next](const std::vector<double>&, double& f, std::vector<double>& g) {
+        const std::size_t k = (*next)++;
+        f = k < turns.size() ? turns[k][0] : 1;
+        g[0] = k < turns.size() ? turns[k][1] : 0;
+    };
+}
+
+TEST(Minimize, AZoomWithFourLivePointsApartHasAGradientBufferForItsTrial)
+{
+    // From x0 = 0 with g = 1, so d = -1 and x = -t: t = 1 decreases f
+    // enough; t = 2 is lower still but not enough, so [1, 2] is the
+    // bracket and t = 2 the lowest point; inside it, along f = -1e-4 t -
+    // 1e-8, a steep trial moves lo up and a rising one moves hi to the old
+    // lo. The doubling's last point, the lowest, lo and hi then hold four
+    // gradients, and x0 a fifth: the fifth trial needs a sixth buffer. It
+    // is a Wolfe point with g = 0, so the run ends there with flag 1.
+    const auto below = [](double t) { return -1e-4 * t - 1e-8; };
+    std::vector<double> t;
+    const Fun fun = [&t, below](const std::vector<double>& x, double& f, std::vector<double>& g) {
+        const double step = -x[0];
+        const int k = static_cast<int>(t.size());
+        t.push_back(step);
+        const double script[6][2] = {{0, 1},           {-1.0001e-4, 1},   {-1.9999e-4, 1},
+                                     {below(step), 1}, {below(step), -1}, {-1.995e-4, 0}};
+        f = k < 6 ? script[k][0] : 1;
+        g[0] = k < 6 ? script[k][1] : 0;
+    };
+    const Outcome r = runOf(fun, {0}, kDefaults);
+    ASSERT_EQ(t.size(), 6U);
+    EXPECT_EQ(t[1], 1);
+    EXPECT_EQ(t[2], 2);
+    EXPECT_GT(t[4], t[3]) << "lo moved up";
+    EXPECT_LT(t[5], t[4]);
+    EXPECT_GT(t[5], t[3]) << "the bracket [" << t[3] << ", " << t[4] << "]";
+    EXPECT_EQ(r.summary.termination, Termination::kOptimality);
+    EXPECT_EQ(r.summary.iterations, 1);
+    EXPECT_EQ(r.x[0], -t[5]);
+    EXPECT_EQ(r.summary.f, -1.995e-4);
+}
+
+TEST(Minimize, ANaNInTheGradientIsNeverOptimal)
+{
+    // f = x'x, finite everywhere, with g NaN in one element or in all: at
+    // x0 the run ends there; away from x0 no trial is finite, so the search
+    // fails and the run ends with -2 at x0, never with flag 1 at a point
+    // whose g is NaN (where max |g| would be 0 if a NaN were passed over).
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    const struct {
+        const char* name;
+        std::vector<double> x0;
+        bool atX0;
+        bool every;  // every element NaN, or only the second
+        Termination termination;
+    } cases[] = {
+        {"one element at x0", {1e-6, -2e-6, 3e-6}, true, false, Termination::kNotFiniteAtX0},
+        {"one element away from x0", {1e-6, -2e-6, 3e-6}, false, false, Termination::kNotFinite},
+        {"every element away from x0", {1e-6}, false, true, Termination::kNotFinite}};
+    for (const auto& c : cases) {
+        const Fun fun = [&c, nan](const std::vector<double>& x, double& f, std::vector<double>& g) {
+            f = 0;
+            for (std::size_t i = 0; i < x.size(); ++i) {
+                f += x[i] * x[i];
+                g[i] = 2 * x[i];
+            }
+            if (c.atX0 || x != c.x0) {
+                for (std::size_t i = c.every ? 0 : 1; i < (c.every ? x.size() : 2); ++i) {
+                    g[i] = nan;
+                }
+            }
+        };
+        const Outcome r = runOf(fun, c.x0, kDefaults);
+        EXPECT_EQ(r.summary.termination, c.termination) << c.name;
+        EXPECT_NE(r.summary.exitFlag, 1) << c.name;
+        EXPECT_EQ(r.summary.iterations, 0) << c.name;
+        EXPECT_EQ(bitsOf(r.x), bitsOf(c.x0)) << c.name;
+        if (!c.atX0) {
+            EXPECT_EQ(r.summary.exitFlag, -2) << c.name;
+            EXPECT_EQ(r.summary.funcCount, 31) << c.name << ": x0 and 30 trials";
+            std::vector<double> g0(c.x0.size());
+            for (std::size_t i = 0; i < g0.size(); ++i) {
+                g0[i] = 2 * c.x0[i];
+            }
+            EXPECT_EQ(bitsOf(r.g), bitsOf(g0)) << c.name << ": the gradient at x0";
+            EXPECT_EQ(r.summary.firstOrderOptimality, 2 * std::fabs(c.x0.back())) << c.name;
+        }
+    }
+}
+
+// Rosenbrock with products only (the same bits on every machine and
+// build); from trapAt on, f is raised by 1 off the line x_trapAt - t g, so
+// that iteration's search along the quasi-Newton direction fails, and the
+// run starts again from -g with no pairs.
+struct Trapped : quasidir::Objective, quasidir::Observer {
+    int trapAt = 0;
+    bool armed = false;
+    std::vector<double> xt, gt;  // x and g where the trap was set
+    bool evaluate(const double* x, double& f, double* g) override
+    {
+        const double t = x[1] - x[0] * x[0];
+        const double u = 1 - x[0];
+        f = 100 * (t * t) + u * u;
+        g[0] = -400 * t * x[0] - 2 * u;
+        g[1] = 200 * t;
+        if (armed) {
+            const double cross = (x[0] - xt[0]) * gt[1] - (x[1] - xt[1]) * gt[0];
+            const double size = std::fabs(x[0] - xt[0]) + std::fabs(x[1] - xt[1]);
+            const double gsize = std::fabs(gt[0]) + std::fabs(gt[1]);
+            if (std::fabs(cross) > 1e-6 * size * gsize) {
+                f += 1;
+            }
+        }
+        return true;
+    }
+    bool observe(RunState state, const Progress& p) override
+    {
+        if (state == RunState::kIter) {
+            if (armed) {
+                // The step after the trap: from -g, with no pairs.
+                const double big = std::max(std::fabs(gt[0]), std::fabs(gt[1]));
+                const double gamma = 1 / big;
+                restartedAlongMinusG =
+                    p.direction[0] == -gamma * gt[0] && p.direction[1] == -gamma * gt[1];
+                armed = false;
+            }
+            if (p.iteration == trapAt) {
+                armed = true;
+                xt.assign(p.x, p.x + 2);
+                gt.assign(p.g, p.g + 2);
+            }
+        }
+        return false;
+    }
+    bool restartedAlongMinusG = false;
+};
+
+TEST(Minimize, PinnedRunsWhoseRingWrapsAndThatRestartAndGoOn)
+{
+    // Three pairs: the ring wraps after iteration 3. With the trap at
+    // iteration 5 the run starts again from -g with the ring's oldest
+    // slot at 2, refills it and wraps again before MaxIterations ends it.
+    const struct {
+        int trapAt;
+        double maxIterations;
+        const char* pinned;
+    } cases[] = {
+        {0, 12,
+         "flag 0, 12 iterations, 16 calls | f 40002981789b81cd | x bfd6d8e00e398678 "
+         "3fb5cc4edf9cdfc0"},
+        {5, 16,
+         "flag 0, 16 iterations, 65 calls | f 3fef90ef0d2d9c81 | x 3f848a5f478a68a0 "
+         "bf802dc49a59bc68"},
+    };
+    for (const auto& c : cases) {
+        Trapped fun;
+        fun.trapAt = c.trapAt;
+        MinimizeOptions o;
+        o.memory = 3;
+        o.maxIterations = c.maxIterations;
+        std::vector<double> x = {-1.2, 1}, g(2);
+        MinimizeSummary s;
+        quasidir::minimize(fun, 2, x.data(), g.data(), o, s, &fun);
+        std::ostringstream got;
+        got << "flag " << s.exitFlag << ", " << s.iterations << " iterations, " << s.funcCount
+            << " calls | f " << hex(s.f) << " | x " << hex(x[0]) << ' ' << hex(x[1]);
+        EXPECT_EQ(got.str(), c.pinned) << "trap at " << c.trapAt;
+        EXPECT_EQ(s.termination, Termination::kMaxIterations);
+        EXPECT_EQ(fun.restartedAlongMinusG, c.trapAt > 0) << "trap at " << c.trapAt;
+    }
+}
+
+// Stops at the iteration given.
+class StopAt : public quasidir::Observer {
+public:
+    explicit StopAt(double k) : k_(k) {}
+    bool observe(RunState state, const Progress& p) override
+    {
+        return state == RunState::kIter && p.iteration == k_;
+    }
+
+private:
+    double k_;
+};
+
+TEST(Minimize, EachEndHasItsFlagAndItsMessage)
+{
+    // Rosenbrock's f at iteration 10, to set ObjectiveLimit to.
+    Recorder seen;
+    seen.n = 2;
+    runOf(rosenbrock, {-1.2, 1}, kDefaults, &seen);
+    const double f10 = seen.f[10];
+    StopAt stop10(10);
+    // f rises wherever the search tries: the budget runs out inside it.
+    const auto rising = [] { return inTurn({{0, 1}}); };
+    const struct {
+        const char* name;
+        Fun fun;
+        std::vector<double> x0;
+        MinimizeOptions options;
+        quasidir::Observer* observer;
+        Termination termination;
+        int exitFlag;
+        std::string message;
+    } cases[] = {
+        {"the budget in the line search",
+         rising(),
+         {0},
+         with([](MinimizeOptions& o) { o.maxFunctionEvaluations = 3; }),
+         nullptr,
+         Termination::kBudgetInLineSearch,
+         0,
+         "The evaluation limit, MaxFunctionEvaluations (MaxFunEvals) = 3, was reached in the "
+         "line search."},
+        {"the budget before a line search",
+         rising(),
+         {0},
+         with([](MinimizeOptions& o) { o.maxFunctionEvaluations = 1; }),
+         nullptr,
+         Termination::kMaxFunctionEvaluations,
+         0,
+         "The evaluation limit, MaxFunctionEvaluations (MaxFunEvals) = 1, was reached."},
+        // Both end the run at iteration 10: the limit's flag, not the stop's.
+        {"ObjectiveLimit and a stop together",
+         rosenbrock,
+         {-1.2, 1},
+         with([f10](MinimizeOptions& o) { o.objectiveLimit = f10; }),
+         &stop10,
+         Termination::kObjectiveLimit,
+         -3,
+         ""},
+        {"a stop alone",
+         rosenbrock,
+         {-1.2, 1},
+         kDefaults,
+         &stop10,
+         Termination::kStopped,
+         -1,
+         "The output function stopped the run."},
+        // From x0 = 0, f = 100, g = 1: t = 1 to x1 = -1 (f 99, g 0.5), the
+        // pair s = -1, y = -0.5; the quasi-Newton step t = 1 to x2 = -2 (f
+        // 98.5, g 5e-7). There the predicted decrease is g^2 / 0.4999995,
+        // half of it 2.5e-13, which is 2.54e-15 of f: flag 5.
+        {"the predicted decrease",
+         inTurn({{100, 1}, {99, 0.5}, {98.5, 5e-7}}),
+         {0},
+         kDefaults,
+         nullptr,
+         Termination::kPredictedDecrease,
+         5,
+         "The predicted decrease, 2.54e-15, is at most FunctionTolerance (TolFun) = 1e-12 "
+         "relative to f."},
+    };
+    for (const auto& c : cases) {
+        const Outcome r = runOf(c.fun, c.x0, c.options, c.observer);
+        EXPECT_EQ(r.summary.termination, c.termination) << c.name;
+        EXPECT_EQ(r.summary.exitFlag, c.exitFlag) << c.name;
+        if (!c.message.empty()) {
+            EXPECT_EQ(r.summary.message, c.message) << c.name;
+        }
+    }
+    const Outcome both =
+        runOf(rosenbrock, {-1.2, 1}, with([f10](MinimizeOptions& o) { o.objectiveLimit = f10; }),
+              &stop10);
+    EXPECT_EQ(both.summary.iterations, 10);
+}
+
+// Throws from the objective at call k, or from the observer in a state.
+class ThrowsAt : public quasidir::Objective, public quasidir::Observer {
+public:
+    int call = 0;         // 0: never
+    int iteration = -1;   // the observer throws at kIter of this iteration
+    bool atDone = false;  // the observer throws at kDone
+    bool evaluate(const double* x, double& f, double* g) override
+    {
+        if (++calls_ == call) {
+            throw std::runtime_error("objective");
+        }
+        std::vector<double> v(x, x + 2), gv(2);
+        rosenbrock(v, f, gv);
+        g[0] = gv[0];
+        g[1] = gv[1];
+        return true;
+    }
+    bool observe(RunState state, const Progress& p) override
+    {
+        if ((state == RunState::kIter && p.iteration == iteration) ||
+            (state == RunState::kDone && atDone)) {
+            throw std::runtime_error("observer");
+        }
+        return false;
+    }
+
+private:
+    int calls_ = 0;
+};
+
+TEST(Minimize, AnExceptionLeavesTheSummaryOfTheRunNotOfTheLastOne)
+{
+    // The summary given in holds a finished run's flag and message. An
+    // exception inside the run leaves kInterrupted and flag 0; one from the
+    // observer's kDone call, after the run has ended, leaves its own end.
+    MinimizeSummary finished;
+    std::vector<double> x = {-1.2, 1}, g(2);
+    Counted plain(2, rosenbrock);
+    quasidir::minimize(plain, 2, x.data(), g.data(), kDefaults, finished);
+    ASSERT_GT(finished.exitFlag, 0);
+    const struct {
+        const char* name;
+        int call;
+        int iteration;
+        bool atDone;
+        bool ended;
+    } cases[] = {{"the objective at call 4", 4, -1, false, false},
+                 {"the observer at iteration 2", 0, 2, false, false},
+                 {"the observer at kDone", 0, -1, true, true}};
+    for (const auto& c : cases) {
+        ThrowsAt fun;
+        fun.call = c.call;
+        fun.iteration = c.iteration;
+        fun.atDone = c.atDone;
+        MinimizeSummary s;
+        s.exitFlag = 5;
+        s.termination = Termination::kPredictedDecrease;
+        s.message = "a stale message";
+        x = {-1.2, 1};
+        EXPECT_THROW(quasidir::minimize(fun, 2, x.data(), g.data(), kDefaults, s, &fun),
+                     std::runtime_error)
+            << c.name;
+        if (c.ended) {
+            EXPECT_EQ(s.termination, finished.termination) << c.name;
+            EXPECT_EQ(s.exitFlag, finished.exitFlag) << c.name;
+            EXPECT_EQ(s.message, finished.message) << c.name;
+            EXPECT_EQ(s.funcCount, finished.funcCount) << c.name;
+        } else {
+            EXPECT_EQ(s.termination, Termination::kInterrupted) << c.name;
+            EXPECT_EQ(s.exitFlag, 0) << c.name;
+            EXPECT_EQ(s.message, "The run was interrupted.") << c.name;
+        }
+    }
 }
 
 }  // namespace

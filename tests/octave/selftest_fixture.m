@@ -40,6 +40,20 @@ function selftest_fixture (name, write_only)
     warning ("off", "Octave:shadowed-function");
     addpath (stub);
   endif
+  faults = stand_in_faults ();
+  fault = find (strcmp (faults(:, 1), name));
+  if (! isempty (fault))
+    ## A faulty lbfgs_minimize of our own, first on the path.
+    stub = fullfile (folder, ["stand_in_" name]);
+    if (! exist (stub, "dir"))
+      mkdir (stub);
+    endif
+    fid = fopen (fullfile (stub, "lbfgs_minimize.m"), "w");
+    fputs (fid, stand_in_minimiser (faults{fault, 2}));
+    fclose (fid);
+    warning ("off", "Octave:shadowed-function");
+    addpath (stub);
+  endif
   if (nargin > 1)
     printf ("%s\n", file);
     return;
@@ -266,10 +280,50 @@ function f = table ()
     "crafted_run_storing_much", @(t) seal (strrep (t, "option Memory 4008000000000000", ...
                                                    "option Memory 40C3880000000000")), false, ...
       "refused .*: case [a-z_0-9]+: Memory 10000 for n = [0-9]+ would store more than 262144 values$"
+    ## The run checks, fed by a faulty stand-in minimiser (stand_in_faults).
+    "minimiser_x_transposed", @(t) t, false, ...
+      "MISMATCH in case rosenbrock_10: x is double of size \\[1 10\\], expected a real 10-by-1 double"
+    "minimiser_x_single", @(t) t, false, ...
+      "MISMATCH in case rosenbrock_10: x is single of size \\[10 1\\], expected a real 10-by-1 double"
+    "minimiser_fval_twice", @(t) t, false, ...
+      "MISMATCH in case rosenbrock_10: fval is double of size \\[2 1\\], expected a real scalar double"
+    "minimiser_fval_complex", @(t) t, false, ...
+      "MISMATCH in case rosenbrock_10: fval is double of size \\[1 1\\], expected a real scalar double"
+    "minimiser_raises", @(t) t, false, ...
+      "MISMATCH in case rosenbrock_10: lbfgs_minimize raised stand_in:fault: the stand-in failed"
     ## A self-test slower than its time cap: a stand-in toc says 10^6 s.
     "time_cap_reached", @(t) t, false, ...
       "stopped before case 1 of [0-9]+: it has run for more than 120 s$"
   };
+endfunction
+
+function f = stand_in_faults ()
+  ## Each fixture's fault: a line that the stand-in runs after the real
+  ## lbfgs_minimize, on its outputs out{:}.
+  f = {
+    "minimiser_x_transposed", "out{1} = out{1}.';"
+    "minimiser_x_single", "out{1} = single (out{1});"
+    "minimiser_fval_twice", "out{2} = [out{2}; out{2}];"
+    "minimiser_fval_complex", "out{2} = complex (out{2}, 1);"
+    "minimiser_raises", "error (\"stand_in:fault\", \"the stand-in failed\");"
+  };
+endfunction
+
+function text = stand_in_minimiser (fault)
+  ## lbfgs_minimize's run, by the real one (its own folder off the path
+  ## while it runs), then the fault.
+  text = sprintf (["function varargout = lbfgs_minimize (varargin)\n" ...
+                   "  here = fileparts (mfilename (\"fullpath\"));\n" ...
+                   "  rmpath (here);\n" ...
+                   "  unwind_protect\n" ...
+                   "    out = cell (1, max (nargout, 1));\n" ...
+                   "    [out{:}] = lbfgs_minimize (varargin{:});\n" ...
+                   "  unwind_protect_cleanup\n" ...
+                   "    addpath (here);\n" ...
+                   "  end_unwind_protect\n" ...
+                   "  %s\n" ...
+                   "  varargout = out;\n" ...
+                   "endfunction\n"], fault);
 endfunction
 
 function text = tiny_cases (count)

@@ -189,6 +189,41 @@ endfunction
 %! lbfgs_minimize (@(x) deal (rosen (x), [1 + 1e-9; 1] .* nthargout (2, @rosen, x)), [-1.2; 1], ...
 %!                 "CheckGradients", "on", "Display", "off");
 
+%!function [f, g] = counted_bowl (x)
+%!  ## sum (x.^2) and its gradient, counting its calls as counted_f does.
+%!  persistent calls
+%!  if (ischar (x))
+%!    f = calls;
+%!    if (strcmp (x, "reset"))
+%!      calls = 0;
+%!    endif
+%!    return;
+%!  endif
+%!  calls += 1;
+%!  f = sum (x(:) .^ 2);
+%!  g = 2 * x;
+%!endfunction
+
+%!xtest  # CheckGradients' calls are within MaxFunEvals, even where they alone would pass it
+%! ## n = 12: the check is 2n + 1 = 25 calls, beyond MaxFunEvals 20; n = 2, 5 beyond 3
+%! for c = {[12, 20], [2, 3], [2, 20]}
+%!   [n, most] = num2cell (c{1}){:};
+%!   counted_bowl ("reset");
+%!   err = [];
+%!   try
+%!     [~, ~, ~, out] = lbfgs_minimize (@counted_bowl, (1:n)', "CheckGradients", true, ...
+%!                                      "MaxFunEvals", most, "Display", "off");
+%!   catch err
+%!   end_try_catch
+%!   if (isempty (err))
+%!     assert (out.funcCount, counted_bowl ("get"));
+%!   else                 # or refused, by an identifier of ours
+%!     assert (strncmp (err.identifier, "lbfgs_minimize:", 15), err.message);
+%!   endif
+%!   assert (counted_bowl ("get") <= most, "n = %d: %d calls, MaxFunEvals %d", n, ...
+%!           counted_bowl ("get"), most);
+%! endfor
+
 ## Output and plot functions
 
 %!test  # a history recorded at 'iter', as fminunc scripts keep one, starts at x0
@@ -237,6 +272,11 @@ endfunction
 %!                                       "PlotFcns", @(x, v, s) v.iteration >= 2, ...
 %!                                       "OutputFcn", @(x, v, s) false));
 %!   assert ([flag, out.iterations], [-1, 2]);
+%!   ## a PlotFcn alone: no output function, no 'iter' display
+%!   recorder ();
+%!   lbfgs_minimize (@rosen, [-1.2; 1], "Display", "off", "PlotFcn", @recorder, "MaxIter", 3);
+%!   calls = recorder ();
+%!   assert (calls(:, 3)', {"init", "iter", "iter", "iter", "iter", "done"});
 %! unwind_protect_cleanup
 %!   close all;
 %!   warning (quiet);
@@ -256,6 +296,16 @@ endfunction
 %! problem = rmfield (problem, "solver");
 %! problem.options = [];
 %! assert (! isempty (evalc ("lbfgs_minimize (problem);")));     # Display 'final', the default
+
+%!test  # [] as the options: none, alone or before name-value pairs
+%! [x1, f1, flag1, out1] = lbfgs_minimize (@rosen, [-1.2; 1], "Display", "off");
+%! [x, f, flag, out] = lbfgs_minimize (@rosen, [-1.2; 1], [], "Display", "off");
+%! assert ({x, f, flag, out}, {x1, f1, flag1, out1});
+%! text = evalc ("[x, f, flag, out] = lbfgs_minimize (@rosen, [-1.2; 1], []);");
+%! assert ({x, f, flag, out}, {x1, f1, flag1, out1});
+%! assert (! isempty (strfind (text, out1.message)));   # Display 'final', the default
+%! [~, ~, flag, out] = lbfgs_minimize (@rosen, [-1.2; 1], [], "MaxIter", 3, "Display", "off");
+%! assert ([flag, out.iterations], [0, 3]);
 
 %!error id=lbfgs_minimize:badSolver lbfgs_minimize (struct ("objective", @rosen, "x0", [1; 1], "solver", "fmincon"))
 %!error id=lbfgs_minimize:badInput lbfgs_minimize (struct ("objective", @rosen))
@@ -298,6 +348,23 @@ endfunction
 %! assert (str2double ({tested{1}, shown{1}}), str2double (sprintf ("%.3g", out.firstorderopt)) * [1 1]);
 %! rows_ = regexp (text, '^ +(\d+) +\d+ +\S+ +(\S+)', "tokens", "lineanchors");
 %! assert (str2double (rows_{end}{2}), str2double (sprintf ("%.4e", out.firstorderopt)));
+
+%!test  # the 'iter' table's stepsize column is optimValues.stepsize, not the step's t
+%! recorder ();
+%! text = evalc ("[~, ~, ~, out] = lbfgs_minimize (@rosen, [-1.2; 1], 'Display', 'iter', 'MaxIter', 8, 'OutputFcn', @recorder);");
+%! calls = recorder ();
+%! iters = calls(strcmp (calls(:, 3), "iter"), :);
+%! shown = regexp (text, '^ +(\d+) +\d+ +\S+ +\S+ +(\S+)$', "tokens", "lineanchors");
+%! assert (numel (shown), out.iterations);
+%! differs = false;
+%! for k = 1:numel (shown)
+%!   v = iters{k + 1, 2};
+%!   assert (str2double (shown{k}{1}), v.iteration);
+%!   assert (shown{k}{2}, sprintf ("%.3e", v.stepsize));
+%!   differs = differs || ! strcmp (shown{k}{2}, sprintf ("%.3e", v.lssteplength));
+%! endfor
+%! assert (differs, "the stepsize and lssteplength columns would look alike");
+%! assert (shown{end}{2}, sprintf ("%.3e", out.stepsize));
 
 %!function f = failing_f (x, after)
 %!  ## f alone, raising an error at call number after.

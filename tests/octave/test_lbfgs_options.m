@@ -190,6 +190,8 @@ endfunction
 %!   {"TolX", 1, "StepTolerance", 2}, "lbfgs_minimize:conflictingOptions"
 %!   {"HessUpdate", "bfgs"}, "lbfgs_minimize:unsupportedOption"
 %!   {"HessUpdate", {"lbfgs", 0}}, "lbfgs_minimize:unsupportedOption"
+%!   {"HessUpdate", {"lbfgs", 3, 3}}, "lbfgs_minimize:unsupportedOption"
+%!   {"HessUpdate", {"lbfgs"}}, "lbfgs_minimize:unsupportedOption"
 %!   {"TypicalX", [1 2 3]}, "lbfgs_minimize:badOption"
 %!   {"FiniteDifferenceStepSize", [1e-6 1e-6 1e-6]}, "lbfgs_minimize:badOption"
 %!   {"OutputFcns", @(x, v, s) false}, "lbfgs_minimize:unknownOption"
@@ -221,6 +223,15 @@ endfunction
 %!     assert (strcmp (err.identifier, cases{k, 2}), "case %d: %s", k, err.message);
 %!     assert (! isempty (strfind (err.message, cases{k, 3})), "case %d: %s", k, err.message);
 %!   end_try_catch
+%! endfor
+
+%!test  # a finite f with a NaN gradient away from x0: -2 at x0, never flag 1
+%! x0 = [1e-6; -2e-6];
+%! off = @(x) 0 / all (x == x0);        # 0 at x0, NaN elsewhere
+%! for g_of = {@(x) 2 * x + off (x), @(x) 2 * x + [0; off(x)]}
+%!   [x, f, flag, out, g] = lbfgs_minimize (@(x) deal (sum (x .^ 2), g_of{1} (x)), x0, ...
+%!                                          "Display", "off");
+%!   assert ({x, f, flag, out.iterations, out.funcCount, g}, {x0, sumsq(x0), -2, 0, 31, 2 * x0});
 %! endfor
 
 %!test  # a sparse gradient is used as full, and gives the same run
@@ -281,6 +292,27 @@ endfunction
 %! ## A new run forgets it.
 %! lbfgs_minimize (@bowl, 1, "Display", "off");
 %! fail ("lbfgs_minimize ('interrupted')", "No run");
+
+%!test  # a call that fails before its run starts forgets the kept run too
+%! p = mgh_problems ();
+%! refused = {{@bowl, [1; 2], "MaxIter", -1}, {@bowl, [1; 2], "Memory", 2^31 - 1}, ...
+%!            {@bowl, []}, {@bowl}, {"no_such_function_here", [1; 2]}};
+%! for k = 1:numel (refused)
+%!   failing ("reset");
+%!   try
+%!     lbfgs_minimize (@(x) failing (x, 5), p(1).x0', "Display", "off");
+%!   catch
+%!   end_try_catch
+%!   [~, ~, ~, out] = lbfgs_minimize ("interrupted");
+%!   assert (out.funcCount, 5);
+%!   try
+%!     lbfgs_minimize (refused{k}{:});
+%!     error ("case %d: no error", k);
+%!   catch err
+%!     assert (strncmp (err.identifier, "lbfgs_minimize:", 15), "case %d: %s", k, err.message);
+%!   end_try_catch
+%!   fail ("lbfgs_minimize ('interrupted')", "No run");
+%! endfor
 
 %!function stop = ifelse_error (yes)
 %!  stop = false;

@@ -97,6 +97,20 @@ Entry scaled(const char* name, const char* group, Entry e, double sScale, double
     return e;
 }
 
+// S scaled into the subnormals, and Y and gamma scaled so that rho = 1 /
+// (s'y), beta = rho (y'r) and the result stay finite: every element of
+// the result then depends on the subnormal bits of S, so that a subnormal
+// read as 0, or any other change of S, shows.
+Entry subnormalPairs(const char* name, double sScale)
+{
+    Entry e = scaled(name, "extremes", random("", 25, 4, 3), sScale, 1.0);
+    for (double& y : e.c.Y.values) {
+        y *= 0x1p+64;
+    }
+    e.c.gamma = scalar(0x1p-64);
+    return e;
+}
+
 std::vector<Entry> cases()
 {
     const double nz = hex(0x8000000000000000);  // -0
@@ -209,8 +223,8 @@ std::vector<Entry> cases()
     e.push_back(scaled("huge_2p1000", "extremes", random("", 25, 4, 3), 0x1p+1000, 1.0));
     e.push_back(scaled("large_2p511", "extremes", random("", 25, 4, 3), 0x1p+511, 1.0));
     e.push_back(scaled("tiny_2m1000", "extremes", random("", 25, 4, 3), 0x1p-1000, 1.0));
-    e.push_back(scaled("subnormal_pairs", "extremes", random("", 25, 4, 3), 0x1p-1060, 1.0));
-    e.push_back(scaled("smallest_subnormal", "extremes", random("", 25, 4, 3), 0x1p-1074, 1.0));
+    e.push_back(subnormalPairs("subnormal_pairs", 0x1p-1060));
+    e.push_back(subnormalPairs("smallest_subnormal", 0x1p-1074));
     e.push_back(scaled("subnormal_v", "extremes", random("", 9, 3, 11), 1.0, 0x1p-1050));
     e.push_back(plain("subnormal_result", "extremes",
                       column({hex(0x0008000000000000), hex(0x8000000000000001)}), matrix(2, 0, {}),
