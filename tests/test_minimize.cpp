@@ -1198,7 +1198,7 @@ TEST(Minimize, EachEndHasItsFlagAndItsMessage)
          nullptr,
          Termination::kBudgetInLineSearch,
          0,
-         "The evaluation limit, MaxFunctionEvaluations (MaxFunEvals) = 3, was reached in the "
+         "The evaluation limit, MinimizeOptions::maxFunctionEvaluations = 3, was reached in the "
          "line search."},
         {"the budget before a line search",
          rising(),
@@ -1207,7 +1207,7 @@ TEST(Minimize, EachEndHasItsFlagAndItsMessage)
          nullptr,
          Termination::kMaxFunctionEvaluations,
          0,
-         "The evaluation limit, MaxFunctionEvaluations (MaxFunEvals) = 1, was reached."},
+         "The evaluation limit, MinimizeOptions::maxFunctionEvaluations = 1, was reached."},
         // Both end the run at iteration 10: the limit's flag, not the stop's.
         {"ObjectiveLimit and a stop together",
          rosenbrock,
@@ -1224,7 +1224,7 @@ TEST(Minimize, EachEndHasItsFlagAndItsMessage)
          &stop10,
          Termination::kStopped,
          -1,
-         "The output function stopped the run."},
+         "The observer stopped the run."},
         // From x0 = 0, f = 100, g = 1: t = 1 to x1 = -1 (f 99, g 0.5), the
         // pair s = -1, y = -0.5; the quasi-Newton step t = 1 to x2 = -2 (f
         // 98.5, g 5e-7). There the predicted decrease is g^2 / 0.4999995,
@@ -1236,7 +1236,7 @@ TEST(Minimize, EachEndHasItsFlagAndItsMessage)
          nullptr,
          Termination::kPredictedDecrease,
          5,
-         "The predicted decrease, 2.54e-15, is at most FunctionTolerance (TolFun) = 1e-12 "
+         "The predicted decrease, 2.54e-15, is at most MinimizeOptions::functionTolerance = 1e-12 "
          "relative to f."},
     };
     for (const auto& c : cases) {
@@ -1322,7 +1322,7 @@ TEST(Minimize, AnExceptionLeavesTheSummaryOfTheRunNotOfTheLastOne)
             EXPECT_EQ(s.funcCount, finished.funcCount) << c.name;
         } else {
             EXPECT_EQ(s.termination, Termination::kInterrupted) << c.name;
-            EXPECT_EQ(s.exitFlag, 0) << c.name;
+            EXPECT_EQ(s.exitFlag, -4) << c.name;
             EXPECT_EQ(s.message, "The run was interrupted.") << c.name;
         }
     }
