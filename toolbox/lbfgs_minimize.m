@@ -130,14 +130,15 @@ end
 
 % The run.
 before = 0;             % calls of fun ahead of the run
-if opts.checkgradients && ~isequal(gradient, false)
+differences = ~isempty(gradient) && ~gradient;
+if opts.checkgradients && ~differences
     [before, gradient] = check_first(fun, x0, opts, gradient);
 end
-[x, fval, grad, info, message, err, calls, budget] = run(fun, x0, opts, ...
-                                                         isequal(gradient, false), before, ...
+differences = ~isempty(gradient) && ~gradient;
+[x, fval, grad, info, message, err, calls, budget] = run(fun, x0, opts, differences, before, ...
                                                          shape, display);
 by_rule = false;
-if ~isempty(err) && info(3) == 0 && info(9) == 1 && ~isequal(gradient, false) && ...
+if ~isempty(err) && info(3) == 0 && info(9) == 1 && ~differences && ...
         too_many_outputs(err)
     if ~isempty(gradient)
         error('lbfgs_minimize:noGradient', ...
@@ -218,7 +219,10 @@ if cost > 1 || before > 0
     % Every call of fun within the budget; the one [f, g] at x0 at least.
     budget = max(1, floor((budget - before) / cost));
 end
-observer = run_observer(opts, shape, display, before, cost);
+observer = [];
+if ~isempty(opts.outputfcn) || ~isempty(opts.plotfcn) || strcmp(display, 'iter')
+    observer = run_observer(opts, shape, display, before, cost);
+end
 settings = [opts.maxiterations, budget, opts.optimalitytolerance, opts.functiontolerance, ...
             opts.steptolerance, opts.objectivelimit, opts.memory];
 try

@@ -123,28 +123,42 @@ function [opts, ignored] = apply(opts, ignored, lookup, table, names, values, fr
 % One source of options: of a name given twice the last counts; two names
 % of one option with different values are a conflict.
 given = cell(size(table, 1), 1);        % the name each option was set by
-lowered = cellfun(@lower_text, names, 'UniformOutput', false);
+if iscellstr(names)
+    lowered = lower(names);
+else
+    lowered = cellfun(@lower_text, names, 'UniformOutput', false);
+end
 for k = 1:numel(names)
-    name = text_of(names{k});
-    value = text_of(values{k});
+    name = names{k};
     if ~ischar(name)
-        error('lbfgs_minimize:badOption', 'Option names must be text; name %d is a %s.', ...
-              k, class(name));
+        name = text_of(name);
+        if ~ischar(name)
+            error('lbfgs_minimize:badOption', 'Option names must be text; name %d is a %s.', ...
+                  k, class(name));
+        end
+    end
+    value = values{k};
+    if isa(value, 'string')
+        value = text_of(value);
     end
     field = lowered{k};
-    if any(strcmp(field, lowered(k + 1:end)))
+    if k < numel(names) && any(strcmp(field, lowered(k + 1:end)))
         continue;           % given again later: that one counts
     end
     if isempty(value) && ~ischar(value)
         continue;           % unset, as optimset leaves most fields
     end
-    if ~isvarname(field) || ~isfield(lookup, field)
+    try
+        rows = lookup.(field);
+    catch
+        rows = [];          % not a name of ours, or not a field name at all
+    end
+    if isempty(rows)
         if from_object
             continue;
         end
         error('lbfgs_minimize:unknownOption', 'Unknown option %s.', name);
     end
-    rows = lookup.(field);
     if rows(1) == 0
         if ~from_object
             ignored{end + 1} = name; %#ok<AGROW>
