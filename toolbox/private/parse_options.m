@@ -21,12 +21,23 @@ end
 
 function [defaults, lookup, table] = built()
 % The defaults by field, and for every name in lower case the rows it
-% sets (0 for a name of optimset's that is accepted and ignored).
+% sets (0 for a name of optimset's that is accepted and ignored). A sixth
+% column of table says how a value is stored, so that it is stored once,
+% as it is set.
 table = option_table();
+stored = {'MaxIterations', 1; 'MaxFunctionEvaluations', 1; 'OptimalityTolerance', 1; ...
+          'FunctionTolerance', 1; 'StepTolerance', 1; 'ObjectiveLimit', 1; 'Memory', 1; ...
+          'Display', 2; 'Direction', 3; 'FiniteDifferenceType', 3; ...
+          'SpecifyObjectiveGradient', 4; 'CheckGradients', 4};
+table(:, 6) = {0};
+for k = 1:size(stored, 1)
+    table{strcmp(table(:, 1), stored{k, 1}), 6} = stored{k, 2};
+end
+table(:, 7) = lower(table(:, 1));
 defaults = struct();
 lookup = struct();
 for r = 1:size(table, 1)
-    defaults.(lower(table{r, 1})) = table{r, 3};
+    defaults.(table{r, 7}) = table{r, 3};
     for name = [table(r, 1), reshape(table{r, 2}, 1, [])]
         field = lower(name{1});
         if isfield(lookup, field)
@@ -94,29 +105,25 @@ for name = {'TypicalX', 'FiniteDifferenceStepSize'}
               '%s must have 1 or numel(x0) = %d elements; it has %d.', name{1}, n, numel(v));
     end
 end
-if ~ischar(opts.maxfunctionevaluations)
-    opts.maxfunctionevaluations = double(opts.maxfunctionevaluations);
-end
-opts.maxiterations = double(opts.maxiterations);
-opts.memory = double(opts.memory);
-opts.optimalitytolerance = double(opts.optimalitytolerance);
-opts.functiontolerance = double(opts.functiontolerance);
-opts.steptolerance = double(opts.steptolerance);
-opts.objectivelimit = double(opts.objectivelimit);
-opts.display = lower(opts.display);
-if strcmp(opts.display, 'none')
-    opts.display = 'off';
-end
-opts.direction = lower(opts.direction);
-opts.finitedifferencetype = lower(opts.finitedifferencetype);
-if ~isempty(opts.specifyobjectivegradient)
-    opts.specifyobjectivegradient = on_of(opts.specifyobjectivegradient);
-end
-opts.checkgradients = on_of(opts.checkgradients);
 end
 
-function on = on_of(v)
-on = (ischar(v) && strcmpi(v, 'on')) || (~ischar(v) && logical(v));
+function v = stored_as(v, kind)
+% A value as the run reads it: 1 a double, 2 Display ('none' is 'off'),
+% 3 text in lower case, 4 on or off as logical; 0 as it is.
+if kind == 1
+    if ~ischar(v)
+        v = double(v);
+    end
+elseif kind == 2
+    v = lower(v);
+    if strcmp(v, 'none')
+        v = 'off';
+    end
+elseif kind == 3
+    v = lower(v);
+elseif kind == 4
+    v = (ischar(v) && strcmpi(v, 'on')) || (~ischar(v) && logical(v));
+end
 end
 
 function [opts, ignored] = apply(opts, ignored, lookup, table, names, values, from_object)
@@ -186,7 +193,8 @@ for k = 1:numel(names)
             end
             error('lbfgs_minimize:badOption', '%s must be %s.', name, table{r, 5});
         end
-        option = lower(table{r, 1});
+        value = stored_as(value, table{r, 6});
+        option = table{r, 7};
         if ~isempty(given{r}) && ~isequal(opts.(option), value)
             error('lbfgs_minimize:conflictingOptions', ...
                   '%s and %s are the same option and were given different values.', ...
