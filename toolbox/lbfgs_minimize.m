@@ -76,7 +76,8 @@ function [x, fval, exitflag, output, grad, varargout] = lbfgs_minimize(fun, x0, 
 %
 %   See also QUASIDIR, OPTIMSET, FMINUNC.
 
-% The run that last ended in an error, for lbfgs_minimize('interrupted').
+% The run that last ended in an error, for lbfgs_minimize('interrupted'),
+% or while a run goes on, how to count its calls if Ctrl-C stops it.
 persistent kept
 if nargout > 5
     error('lbfgs_minimize:tooManyOutputs', ...
@@ -84,8 +85,8 @@ if nargout > 5
            'for %d.'], nargout);
 end
 if nargin == 1 && ischar(fun) && strcmp(fun, 'interrupted')
-    if isempty(kept)
-        kept = kept_run('interrupted');
+    if isempty(kept) || isfield(kept, 'cost')
+        kept = kept_run('interrupted', kept);
     end
     if isempty(kept)
         kept_run('none');
@@ -135,6 +136,7 @@ if opts.checkgradients && ~differences
     [before, gradient] = check_first(fun, x0, opts, gradient);
 end
 differences = ~isempty(gradient) && ~gradient;
+kept = struct('cost', cost_of(differences, n, opts), 'before', before);
 [x, fval, grad, info, message, err, calls, budget] = run(fun, x0, opts, differences, before, ...
                                                          shape, display);
 by_rule = false;
@@ -148,6 +150,7 @@ if ~isempty(err) && info(3) == 0 && info(9) == 1 && ~differences && ...
     end
     % fun gave no gradient at its first call: differences, that call counted.
     by_rule = true;
+    kept = struct('cost', cost_of(true, n, opts), 'before', 1);
     [x, fval, grad, info, message, err, calls, budget] = run(fun, x0, opts, true, 1, ...
                                                              shape, display);
 end
@@ -207,11 +210,10 @@ function [x, fval, grad, info, message, err, calls, budget] = run(fun, x0, opts,
 % One run of the loop; before calls of fun were made ahead of it. calls is
 % every call of fun, CheckGradients' and the one that failed included.
 n = numel(x0);
-cost = 1;               % calls of fun per [f, g] that the loop asks for
+cost = cost_of(differences, n, opts);
 run_fun = fun;
 if differences
     finite_differences(x0, opts);
-    cost = 1 + n * (1 + strcmp(opts.finitedifferencetype, 'central'));
     run_fun = @(x) finite_differences(fun, x, opts, 0);
 end
 budget = opts.maxfunctionevaluations;
@@ -245,6 +247,14 @@ if cost > 1
     calls = before + cost * info(3) + made;
 else
     calls = before + info(3) + (~isempty(err) && (info(9) == 1 || info(9) == 2));
+end
+end
+
+function cost = cost_of(differences, n, opts)
+% Calls of fun per [f, g] that the loop asks for.
+cost = 1;
+if differences
+    cost = 1 + n * (1 + strcmp(opts.finitedifferencetype, 'central'));
 end
 end
 
