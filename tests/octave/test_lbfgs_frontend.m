@@ -15,23 +15,25 @@ endfunction
 %!endfunction
 
 ## Counts its calls and the outputs asked for: tally ("reset"), tally ("get")
-## gives [calls, calls with two outputs]; fails on the first call with two
-## outputs when told to (tally ("reset", true)).
-%!function [f, g] = tally (x, fail_first)
+## gives [calls, calls with two outputs]; tally ("reset", k) makes call k fail.
+%!function [f, g] = tally (x, fail_at)
 %!  persistent calls pairs failing
 %!  if (ischar (x))
 %!    f = [calls, pairs];
 %!    if (strcmp (x, "reset"))
 %!      calls = 0;
 %!      pairs = 0;
-%!      failing = nargin > 1 && fail_first;
+%!      failing = 0;
+%!      if (nargin > 1)
+%!        failing = fail_at;
+%!      endif
 %!    endif
 %!    return;
 %!  endif
 %!  calls += 1;
 %!  pairs += nargout > 1;
-%!  if (failing && calls == 1)
-%!    error ("my:first", "fails at its first call");
+%!  if (calls == failing)
+%!    error ("my:first", "fails at call %d", calls);
 %!  endif
 %!  [f, g] = rosen (x);
 %!endfunction
@@ -78,7 +80,7 @@ endfunction
 
 %!test  # the user's error at x0 stays the user's, and fun is called once
 %! for opts = {{}, {"GradObj", "on"}, {"CheckGradients", true}}
-%!   tally ("reset", true);
+%!   tally ("reset", 1);
 %!   try
 %!     lbfgs_minimize (@tally, [-1.2; 1], "Display", "off", opts{1}{:});
 %!     error ("no error");
@@ -92,6 +94,24 @@ endfunction
 %!   catch err
 %!     assert (err.identifier, "lbfgs_minimize:noInterruptedRun");
 %!   end_try_catch
+%! endfor
+
+%!test  # a run that fun ends counts the failing call, in every batch of differences
+%! for type = {"forward", "central"}
+%!   for at = [2 4 5 9 12]
+%!     tally ("reset", at);
+%!     try
+%!       lbfgs_minimize (@tally, [-1.2; 1], "Display", "off", "GradObj", "off", ...
+%!                       "FiniteDifferenceType", type{1});
+%!     end_try_catch
+%!     if (at > 1 + 2 * (1 + strcmp (type{1}, "central")))   # after f and g at x0
+%!       [~, ~, ~, out] = lbfgs_minimize ("interrupted");
+%!       assert (out.funcCount == at, "%s, call %d: %d", type{1}, at, out.funcCount);
+%!       assert (out.error.identifier, "my:first");
+%!       ## the count travels with the error, and is gone from what the user sees
+%!       assert (! any (strcmp ({out.error.stack.name}, "lbfgs_minimize>calls of fun")));
+%!     endif
+%!   endfor
 %! endfor
 
 %!test  # CheckGradients' calls count in funcCount and against MaxFunEvals
