@@ -98,7 +98,7 @@ endfunction
 
 %!test  # a run that fun ends counts the failing call, in every batch of differences
 %! for type = {"forward", "central"}
-%!   for at = [2 4 5 9 12]
+%!   for at = [2 4 5 8 9 10 12]
 %!     tally ("reset", at);
 %!     try
 %!       lbfgs_minimize (@tally, [-1.2; 1], "Display", "off", "GradObj", "off", ...
