@@ -207,7 +207,6 @@ endfunction
 
 %!test  # a wrong fun: what it is told, with what it gave
 %! cases = {
-%!   @(x) sum (x .^ 2), "lbfgs_minimize:noGradient", "must return [f, g]"
 %!   @(x) deal ([1 2], x), "lbfgs_minimize:badFunction", "double of size 1x2"
 %!   @(x) deal (1i, x), "lbfgs_minimize:badFunction", "complex"
 %!   @(x) deal ("f", x), "lbfgs_minimize:badFunction", "char"

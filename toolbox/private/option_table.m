@@ -11,8 +11,8 @@ rows = {
     'StepTolerance',          {'TolX'},        1e-12,                   @is_tol,    'a non-negative number'
     'ObjectiveLimit',         {},              -1e20,                   @is_limit,  'a real number'
     'Display',                {},              'final',                 @is_display, '''off'', ''none'', ''iter'', ''iter-detailed'', ''final'', ''final-detailed'', ''notify'' or ''notify-detailed'''
-    'OutputFcn',              {},              {},                      @is_outfun, 'a function handle or a cell array of them'
-    'SpecifyObjectiveGradient', {'GradObj'},   true,                    @is_onoff,  'true, false, ''on'' or ''off'''
+    'OutputFcn',              {},              {},                      @is_outfun, 'a function handle, a function''s name or a cell array of them'
+    'SpecifyObjectiveGradient', {'GradObj'},   [],                      @is_onoff,  'true, false, ''on'' or ''off'''
     'Memory',                 {},              10,                      @is_count1, 'an integer >= 1'
     'Direction',              {},              'quasidir',              @is_direction, '''quasidir'' (''mcode'' is retired: quasidir_demo compares quasidir with an m-code two-loop)'
     'HessUpdate',             {'HessianApproximation'}, 'lbfgs',        @is_hessupdate, '''lbfgs'' or {''lbfgs'', m} with m an integer >= 1'
@@ -20,7 +20,7 @@ rows = {
     'FiniteDifferenceStepSize', {'FinDiffRelStep'}, [],                 @is_positive, 'a positive number or a vector of them, 1 or numel(x0)'
     'TypicalX',               {},              [],                      @is_typical, 'a finite real vector, 1 or numel(x0) elements'
     'CheckGradients',         {'DerivativeCheck'}, false,               @is_onoff,  'true, false, ''on'' or ''off'''
-    'PlotFcn',                {'PlotFcns'},    {},                      @is_outfun, 'a function handle or a cell array of them'
+    'PlotFcn',                {'PlotFcns'},    {},                      @is_outfun, 'a function handle, a function''s name or a cell array of them'
     };
 end
 
@@ -55,8 +55,16 @@ ok = ischar(v) && any(strcmpi(v, {'off', 'none', 'iter', 'iter-detailed', 'final
 end
 
 function ok = is_outfun(v)
-ok = isa(v, 'function_handle') || ...
-     (iscell(v) && all(cellfun(@(h) isa(h, 'function_handle'), v(:)')));
+if isa(v, 'string') && ~isscalar(v)
+    v = cellstr(v);
+end
+ok = is_fcn(v) || (iscell(v) && all(cellfun(@is_fcn, v(:)')));
+end
+
+function ok = is_fcn(v)
+% A handle, or a name as char or string (a stand-in string class too).
+v = text_of(v);
+ok = isa(v, 'function_handle') || (ischar(v) && isrow(v) && isvarname(v));
 end
 
 function ok = is_onoff(v)
