@@ -28,7 +28,8 @@ function [x, fval, exitflag, output, grad, varargout] = lbfgs_minimize(fun, x0, 
 %     StepTolerance (TolX)   1e-12
 %     ObjectiveLimit   -1e20
 %     Display   'final'
-%         'off', 'none', 'iter', 'final', 'notify'; '-detailed' after the last three
+%         'off', 'none', 'iter', 'final', 'notify'; '-detailed' after the last three;
+%         'progress': one line rewritten in place, a few times a second at most
 %     OutputFcn   {}
 %         stop = outfun(x, optimValues, state): handles, names or a cell of them
 %     SpecifyObjectiveGradient (GradObj)   []
@@ -133,6 +134,13 @@ end
 before = 0;             % calls of fun ahead of the run
 differences = ~isempty(gradient) && ~gradient;
 if opts.checkgradients && ~differences
+    if 2 * n + 2 > opts.maxfunctionevaluations
+        % The check and the run's own first call would spend more than the budget.
+        error('lbfgs_minimize:badOption', ...
+              ['CheckGradients and the run''s first point take %d calls of fun, more than ' ...
+               'MaxFunctionEvaluations (MaxFunEvals) = %d.'], 2 * n + 2, ...
+              opts.maxfunctionevaluations);
+    end
     [before, gradient] = check_first(fun, x0, opts, gradient);
 end
 differences = ~isempty(gradient) && ~gradient;
@@ -199,7 +207,7 @@ if ~isempty(err)
 end
 % A run that failed inside this one's fun is not this run's to keep.
 kept = [];
-if strcmp(display, 'iter') || strcmp(display, 'final') || ...
+if any(strcmp(display, {'iter', 'progress', 'final'})) || ...
         (strcmp(display, 'notify') && exitflag <= 0)
     show_run('final', detailed, message, fval, grad, info, calls, opts);
 end
@@ -222,7 +230,7 @@ if cost > 1 || before > 0
     budget = max(1, floor((budget - before) / cost));
 end
 observer = [];
-if ~isempty(opts.outputfcn) || ~isempty(opts.plotfcn) || strcmp(display, 'iter')
+if ~isempty(opts.outputfcn) || ~isempty(opts.plotfcn) || any(strcmp(display, {'iter', 'progress'}))
     observer = run_observer(opts, shape, display, before, cost);
 end
 settings = [opts.maxiterations, budget, opts.optimalitytolerance, opts.functiontolerance, ...

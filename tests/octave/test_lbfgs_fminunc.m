@@ -204,7 +204,7 @@ endfunction
 %!  g = 2 * x;
 %!endfunction
 
-%!xtest  # CheckGradients' calls are within MaxFunEvals, even where they alone would pass it
+%!test  # CheckGradients' calls are within MaxFunEvals, even where they alone would pass it
 %! ## n = 12: the check is 2n + 1 = 25 calls, beyond MaxFunEvals 20; n = 2, 5 beyond 3
 %! for c = {[12, 20], [2, 3], [2, 20]}
 %!   [n, most] = num2cell (c{1}){:};

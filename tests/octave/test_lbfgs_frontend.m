@@ -206,7 +206,7 @@ endfunction
 %!                                         "PlotFcns", plots{1});
 %!     assert ([flag, out.iterations], [0, 4]);
 %!     run = findobj (0, "type", "figure", "name", "lbfgs_minimize");
-%!     curve = findobj (run(1), "Tag", "lbfgs_minimize_plot_fval");
+%!     curve = findobj (run(1), "Tag", "plot_fval");
 %!     assert (get (curve, "XData"), 0:4);
 %!     close all;
 %!   endfor
@@ -237,3 +237,15 @@ endfunction
 %!     assert ({x, f, flag, out.funcCount}, {runs{k, 1:3}, runs{k, 4}.funcCount});
 %!   endfor
 %! endfor
+
+%!test  # Display 'progress': iteration 0, the last iteration with its calls, then the message
+%! fun = @(x) deal (100 * (x(2) - x(1)^2)^2 + (1 - x(1))^2, ...
+%!                [-400 * x(1) * (x(2) - x(1)^2) - 2 * (1 - x(1)); 200 * (x(2) - x(1)^2)]);
+%! text = evalc ("[~, ~, ~, out] = lbfgs_minimize (fun, [-1.2; 1], 'Display', 'progress');");
+%! lines = strsplit (strtrim (strrep (text, "\r", "\n")), "\n");
+%! lines = lines(! cellfun ("isempty", lines));
+%! assert (strncmp (lines{1}, "iter 0  calls 1  f 2.420000e+01", 31), lines{1});
+%! last = sprintf ("iter %d  calls %d  f ", out.iterations, out.funcCount);
+%! assert (strncmp (lines{end - 1}, last, numel (last)), lines{end - 1});
+%! assert (lines{end}, ["lbfgs_minimize: " out.message]);
+%! assert (isempty (strfind (text, "f-count")));   # not the iteration table

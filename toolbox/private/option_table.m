@@ -10,7 +10,7 @@ rows = {
     'FunctionTolerance',      {'TolFun'},      1e-12,                   @is_tol,    'a non-negative number'
     'StepTolerance',          {'TolX'},        1e-12,                   @is_tol,    'a non-negative number'
     'ObjectiveLimit',         {},              -1e20,                   @is_limit,  'a real number'
-    'Display',                {},              'final',                 @is_display, '''off'', ''none'', ''iter'', ''iter-detailed'', ''final'', ''final-detailed'', ''notify'' or ''notify-detailed'''
+    'Display',                {},              'final',                 @is_display, '''off'', ''none'', ''iter'', ''iter-detailed'', ''progress'', ''final'', ''final-detailed'', ''notify'' or ''notify-detailed'''
     'OutputFcn',              {},              {},                      @is_outfun, 'a function handle, a function''s name or a cell array of them'
     'SpecifyObjectiveGradient', {'GradObj'},   [],                      @is_onoff,  'true, false, ''on'' or ''off'''
     'Memory',                 {},              10,                      @is_count1, 'an integer >= 1'
@@ -50,7 +50,7 @@ ok = isnumeric(v) && isscalar(v) && isreal(v);
 end
 
 function ok = is_display(v)
-ok = ischar(v) && any(strcmpi(v, {'off', 'none', 'iter', 'iter-detailed', 'final', ...
+ok = ischar(v) && any(strcmpi(v, {'off', 'none', 'iter', 'iter-detailed', 'progress', 'final', ...
                                    'final-detailed', 'notify', 'notify-detailed'}));
 end
 

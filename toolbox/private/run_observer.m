@@ -17,8 +17,12 @@ end
 outfuns = functions_of(opts.outputfcn, 'OutputFcn');
 plotfcns = functions_of(opts.plotfcn, 'PlotFcn');
 observer = [];
-if isempty(outfuns) && isempty(plotfcns) && ~strcmp(display, 'iter')
+if isempty(outfuns) && isempty(plotfcns) && ~any(strcmp(display, {'iter', 'progress'}))
     return;
+end
+started = [];
+if strcmp(display, 'progress')
+    started = tic;          % the progress line's clock, in the observer itself
 end
 figure_of_run = [];
 if ~isempty(plotfcns)
@@ -26,7 +30,7 @@ if ~isempty(plotfcns)
 end
 observer = @(x, g, d, values, state) run_observer(x, g, d, values, state, outfuns, ...
                                                   plotfcns, figure_of_run, shape, display, ...
-                                                  before, cost);
+                                                  before, cost, started);
 end
 
 function fns = functions_of(v, option)
@@ -72,7 +76,7 @@ h = str2func(name);
 end
 
 function stop = observe(x, g, d, values, state, outfuns, plotfcns, fig, shape, display, ...
-                        before, cost)
+                        before, cost, started)
 % Called by the loop at 'init' (state 0), after each iteration (1) and at
 % 'done' (2): values = [iteration funccount fval firstorderopt stepsize
 % lssteplength], funccount in [f, g] asked for, cost calls of fun each
@@ -80,6 +84,8 @@ function stop = observe(x, g, d, values, state, outfuns, plotfcns, fig, shape, d
 values(2) = before + cost * values(2);
 if strcmp(display, 'iter')
     show_run('iter', state, values);
+elseif strcmp(display, 'progress')
+    show_progress(state, values, toc(started));
 end
 t = [];
 if state == 1
@@ -116,5 +122,22 @@ for k = 1:numel(fns)
     end
     stop_k = fns{k}(x, optim, state);
     stop = stop || (~isempty(stop_k) && all(stop_k(:)));
+end
+end
+
+function show_progress(state, values, now)
+% Display 'progress'. Its state lives here between the loop's calls; a
+% clear inside fun only forgets when the last line was printed, so the
+% next line comes at once, and the clock is the observer's own.
+persistent progress
+optim = struct('iteration', values(1), 'funccount', values(2), 'fval', values(3), ...
+               'firstorderopt', values(4));
+if state == 0 || isempty(progress)
+    progress = progress_display([], 'init', optim, 0);
+end
+phases = {'iter', 'iter', 'done'};
+progress = progress_display(progress, phases{state + 1}, optim, now);
+if state == 2
+    progress = [];
 end
 end
