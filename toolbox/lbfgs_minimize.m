@@ -370,19 +370,23 @@ end
 
 %!demo
 %! ## Rosenbrock's function from (-1.2, 1): L-BFGS with directions from
-%! ## quasidir, then the size of the gradient after each iteration (the run
-%! ## is deterministic, so a run cut off after k iterations shows step k).
+%! ## quasidir, and the first-order optimality after each iteration, which
+%! ## an output function keeps during the run.
 %! rosen = @(x) deal (100 * (x(2) - x(1)^2)^2 + (1 - x(1))^2, ...
 %!                  [-400 * x(1) * (x(2) - x(1)^2) - 2 * (1 - x(1)); 200 * (x(2) - x(1)^2)]);
-%! [x, fval, exitflag, output] = lbfgs_minimize (rosen, [-1.2; 1], "TolFun", 1e-10)
-%! gnorm = zeros (1, output.iterations + 1);
-%! for k = 0:output.iterations
-%!   [~, ~, ~, cut] = lbfgs_minimize (rosen, [-1.2; 1], "TolFun", 1e-10, "MaxIter", k, ...
-%!                                    "Display", "off");
-%!   gnorm(k + 1) = cut.firstorderopt;
-%! endfor
-%! semilogy (0:output.iterations, gnorm, "o-");
+%! ## the history, a handle object that the output function fills
+%! history = containers.Map ("KeyType", "double", "ValueType", "double");
+%! function stop = keep_optimality (history, values, state)
+%!   stop = false;
+%!   if (strcmp (state, "iter"))
+%!     history(values.iteration) = values.firstorderopt;
+%!   endif
+%! endfunction
+%! [x, fval, exitflag, output] = lbfgs_minimize (rosen, [-1.2; 1], "TolFun", 1e-10, ...
+%!   "OutputFcn", @(x, values, state) keep_optimality (history, values, state))
+%! optimality = cell2mat (values (history));
+%! semilogy (cell2mat (keys (history)), optimality, "o-");
 %! xlabel ("iteration");
-%! ylabel ("max |gradient|");
+%! ylabel ("first-order optimality");
 %! title ("L-BFGS with quasidir on Rosenbrock's function");
 %! grid on;
