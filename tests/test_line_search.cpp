@@ -175,12 +175,14 @@ TEST(LineSearch, BudgetAndFailure)
         f = t * t;
         dg = -1;
     };
-    Found r = search(wrong, 4);
-    EXPECT_EQ(r.used, 4);
+    Found r = search(wrong, 2);
+    EXPECT_EQ(r.used, 2);
     EXPECT_EQ(r.p.t, 0);
     EXPECT_EQ(r.status, Status::kBudget);
+    // f rises with the step where the slope says it falls: three such
+    // trials end the search, for shorter steps will not mend it.
     r = search(wrong, 100);
-    EXPECT_LE(r.used, 30);
+    EXPECT_EQ(r.used, 3);
     EXPECT_EQ(r.status, Status::kFailed);
 }
 
@@ -228,10 +230,18 @@ TEST(LineSearch, StopsAtTheRoundingFloor)
     EXPECT_EQ(r.used, 1);
     EXPECT_EQ(r.p.t, 0);
     EXPECT_EQ(r.status, Status::kNoise);
-    // t = 1 beyond the rounding: the search goes on.
+    // f at t = 1 beyond the rounding, but the slope promises less than
+    // that even there: shorter steps cannot be measured, so none is tried.
     r = search([](double t, double& f, double& dg) {
         f = 1 + 8 * kEps * t;
         dg = -kEps;
+    });
+    EXPECT_EQ(r.used, 1);
+    EXPECT_EQ(r.status, Status::kNoise);
+    // A slope whose promise stays measurable: the search goes on.
+    r = search([](double t, double& f, double& dg) {
+        f = 1 + 8 * kEps * t;
+        dg = -1e-10;
     });
     EXPECT_GT(r.used, 1);
     // Steps that no longer change x.
@@ -266,7 +276,7 @@ TEST(LineSearch, BracketsOnAnFThatDoesNotFallBelowTheLastOrTheFirst)
     EXPECT_LT(r.trials[2], 2);
     // f(1) = f(0), where the sufficient decrease that the slope asks for
     // is below the rounding of f: still the bracket [0, 1].
-    r = search(scripted({{0, 1, -1e-15}, {1, 1, -1e-15}}, 0.5));
+    r = search(scripted({{0, 1, -1e-13}, {1, 1, -1e-13}}, 0.5));
     ASSERT_GE(r.trials.size(), 2U);
     EXPECT_GT(r.trials[1], 0);
     EXPECT_LT(r.trials[1], 1);

@@ -965,18 +965,19 @@ TEST(Minimize, ALooseToleranceEndsTheRunSooner)
     EXPECT_LE(e.summary.f - tight.summary.f, 1e-6 * std::fabs(tight.summary.f));
 }
 
-TEST(Minimize, StepsThatNoLongerMoveXEndAtTheFloor)
+TEST(Minimize, StepsThatNoLongerMoveXAreNoEvidenceOfAMinimum)
 {
-    // At x = 1e20 a unit step leaves x where it is: nothing measurable is
-    // left, whatever the gradient says (flag 4, not -2).
+    // At x = 1e20 a unit step along -g leaves x where it is, but f falls
+    // without end: the steepest descent step scaled by |x| finds that, and
+    // the run goes on to ObjectiveLimit instead of claiming a minimum.
     const Outcome r = runOf(
         [](const std::vector<double>& x, double& f, std::vector<double>& g) {
             f = 1 + 1e-10 * (x[0] - 1e20);
             g[0] = 1e-10;
         },
         {1e20}, kDefaults);
-    EXPECT_EQ(r.summary.termination, Termination::kRoundingFloor);
-    EXPECT_EQ(r.summary.funcCount, 1);
+    EXPECT_EQ(r.summary.termination, Termination::kObjectiveLimit);
+    EXPECT_LE(r.summary.f, kDefaults.objectiveLimit);
 }
 
 }  // namespace

@@ -92,6 +92,10 @@ struct MinimizeSummary {
     double stepSize = 0;              // sqrt(s' s) of the last step
     double stepLength = 0;            // its t
     int memory = 0;                   // pairs the run could keep
+    // f's noise, the deviation of its error, as the run's own line searches
+    // last measured it from f along a line (Moré and Wild's differences);
+    // 0 where no search showed it.
+    double noise = 0;
 };
 
 // minimize looks for a local minimum of objective from x by L-BFGS: the
