@@ -170,7 +170,8 @@ Trial trialKind(double f0, double slope, double t, double f, double dg, double l
     if (rise == 0 || rise > 4 * promise) {
         return Trial::kUnexplained;
     }
-    return rise > level ? Trial::kContradicts : Trial::kOther;
+    // Beyond the noise by a margin: a rise of twice the noise is only noise.
+    return rise > 4 * level ? Trial::kContradicts : Trial::kOther;
 }
 
 double quadraticGain(double f0, double slope, double t, double f, double dg, double level)

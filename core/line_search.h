@@ -85,7 +85,7 @@ Status search(Line& line, const Point& p0, double budget, Point& p, double& used
 
 // A trial at step t (f and slope dg there) of a search from f0 with slope
 // < 0, where the slope has not turned (dg < 0) and f has not fallen:
-// kContradicts, f rose beyond the level by no more than 4 times the
+// kContradicts, f rose beyond 4 times the level but by no more than 4 times the
 // decrease the slope promised (t |slope|), a gradient whose sign is wrong;
 // kUnexplained, f did not move at all, or rose by more than 4 times that,
 // changes the slope cannot explain (f's own error). kOther otherwise.

@@ -210,8 +210,8 @@ private:
     double restart();
     double scaledRestart();
     void updateLevel();
+    bool withinDifferenceError();
     bool stationaryAlong(const Point& p0);
-    bool scaledPromiseWithinNoise() const;
     // The first-order optimality that the stopping tests use.
     double optimality() const;
     void finish(Termination termination, double detail);
@@ -239,6 +239,8 @@ private:
     // the level that the last flag-4 test used.
     double noise_ = 0;
     double level_ = 0;
+    // Where a differenced g ended the run: the largest error of its elements.
+    double differenceError_ = 0;
     // The current search's finite trials that moved x: t, f and f'(t).
     static constexpr int kMostSeen = 32;
     double seenT_[kMostSeen] = {};
@@ -425,6 +427,7 @@ bool Run::stationaryAlong(const Point& p0)
     int turned = -1;
     double shortest = HUGE_VAL;
     double apparent = 0;
+    int unexplained = 0;
     // The two shortest trials whose rise the slope cannot explain: a rise
     // that shrinks with the step (to 0.7 or less of the longer one's) is a
     // slope of f that the gradient does not know, not f's error.
@@ -452,6 +455,7 @@ bool Run::stationaryAlong(const Point& p0)
             return false;
         }
         if (kind == line::Trial::kUnexplained) {
+            ++unexplained;
             const double change = seenF_[i] - p0.f;
             const double promise = seenT_[i] * -p0.dg;
             const double size = change > promise ? change : promise;
@@ -462,7 +466,12 @@ bool Run::stationaryAlong(const Point& p0)
         }
         shortest = seenT_[i] < shortest ? seenT_[i] : shortest;
     }
-    level_ = apparent > level_ ? apparent : level_;
+    // Apparent noise only from changes that two trials agree on, and
+    // never beyond a thousandth of f's size.
+    const double fx = 1 > std::fabs(f_) ? 1 : std::fabs(f_);
+    if (unexplained >= 2 && apparent <= 1e-3 * fx) {
+        level_ = apparent > level_ ? apparent : level_;
+    }
     if (turned < 0 || seenT_[turned] > shortest) {
         // The shortest trial's slope has not turned: what it promised.
         return shortest * -p0.dg <= level_;
@@ -473,24 +482,40 @@ bool Run::stationaryAlong(const Point& p0)
                                level_) <= level_;
 }
 
-// Whether the steepest descent step scaled by max(1, |x|) promises, over
-// the shortest step along it that surely changes x (some x(j) by half a
-// unit in the last place of s(j) = max(1, |x(j)|)), a decrease within f's
-// noise: that step is eps / (2 max(|g| s)), its promise eps/2 times
-// sum((g s)^2) / max(|g| s).
-bool Run::scaledPromiseWithinNoise() const
+// Whether every element of a differenced g is within its own error, so
+// that g can say no more. With steps h(j) = r max(1, |x(j)|) and f's noise
+// delta (as measured, and at least eps max(1, |f|)), forward differences
+// err by about 2 delta / h + h L / 2 and central ones by delta / h + h^2 L
+// / (6 max(1, |x(j)|)) (Nocedal and Wright, section 8.1), where L = y'y /
+// s'y, the curvature along the last step, stands for the second derivative
+// (and the third times the size of x). Without a pair kept, L is not
+// known: no test.
+bool Run::withinDifferenceError()
 {
-    double sum = 0;
-    double big = 0;
+    const int kind = options_.gradientDifferences;
+    if (kind == 0 || k_ == 0) {
+        return false;
+    }
+    const double r = options_.differenceStep > 0 ? options_.differenceStep
+                     : kind == 1                 ? std::sqrt(kEps)
+                                                 : std::cbrt(kEps);
+    const double size = 1 > std::fabs(f_) ? 1 : std::fabs(f_);
+    const double rounding = kEps * size;
+    const double delta = noise_ > rounding ? noise_ : rounding;
+    const double curvature = 1 / gamma_;
+    double worst = 0;
+    bool within = true;
     for (std::ptrdiff_t j = 0; j < n_; ++j) {
         const double ax = std::fabs(x_[j]);
-        const double a = std::fabs(g_[j]) * (1 > ax ? 1 : ax);
-        const double sq = a * a;
-        sum += sq;
-        big = a > big ? a : big;
+        const double sj = 1 > ax ? 1 : ax;
+        const double h = r * sj;
+        const double err = kind == 1 ? 2 * delta / h + h * curvature / 2
+                                     : delta / h + h * h * curvature / (6 * sj);
+        within = within && std::fabs(g_[j]) <= err;
+        worst = err > worst ? err : worst;
     }
-    const double promise = big > 0 ? kEps / 2 * (sum / big) : 0;
-    return promise <= level_;
+    differenceError_ = within ? worst : 0;
+    return within;
 }
 
 void Run::run(fp::Saved& saved)
@@ -562,6 +587,11 @@ void Run::run(fp::Saved& saved)
                 detail = optimality;
                 break;
             }
+            if (withinDifferenceError()) {
+                termination = Termination::kOptimality;
+                detail = optimality;
+                break;
+            }
             if (near && step != nullptr && maxAbs(n_, step) <= options_.stepTolerance * xx) {
                 termination = Termination::kStepTolerance;
                 detail = maxAbs(n_, step) / xx;
@@ -615,8 +645,7 @@ void Run::run(fp::Saved& saved)
                 updateLevel();
                 floor = failed(status) && (atFloor || stationaryAlong(p0));
             }
-            if (failed(status) && !atFloor && !(floor && scaledPromiseWithinNoise()) &&
-                calls_ < budget_) {
+            if (failed(status) && !atFloor && calls_ < budget_) {
                 // The scaled steepest descent step, where -g cannot progress.
                 const bool along = floor;
                 pred = scaledRestart();
@@ -626,6 +655,13 @@ void Run::run(fp::Saved& saved)
                 updateLevel();
                 floor = failed(status) && along && stationaryAlong(p0);
             }
+            // And first order to the noise: over the relative step h =
+            // sqrt(level / fx), where a curvature of f's own size changes f
+            // by its noise, the gradient promises at most 100 times the noise,
+            // opt h <= 100 level. (With the rounding of f for the level this
+            // is the sqrt(eps) test of atFloor, 100 times looser.) A gradient
+            // that promises more where no step delivers it is -2's case.
+            floor = floor && optimality <= 100 * std::sqrt(level_ * fx);
             if (floor) {
                 // Nothing measurable is left to gain: no step that changes x
                 // is promised a change in f beyond its noise.
@@ -740,6 +776,13 @@ void Run::finish(Termination termination, double detail)
     std::string& m = summary_.message;
     switch (termination) {
         case Termination::kOptimality:
+            if (differenceError_ > 0) {
+                m = "The gradient by finite differences is within its own error, about " +
+                    number("%.3g", differenceError_) +
+                    " per element, everywhere (first-order optimality " + number("%.3g", detail) +
+                    ").";
+                break;
+            }
             m = "The first-order optimality, " + number("%.3g", detail) +
                 ", is at most OptimalityTolerance (TolFun) = " +
                 number("%g", o.optimalityTolerance) + ".";
@@ -755,7 +798,7 @@ void Run::finish(Termination termination, double detail)
                 " relative to f, near a minimum.";
             break;
         case Termination::kRoundingFloor:
-            m = std::string("A local minimum to f's noise: f's ") +
+            m = std::string("A local minimum at the precision of the arithmetic: f's ") +
                 (noise_ > 0 ? "noise, measured along the line searches, is about "
                             : "rounding is about ") +
                 number("%.3g", level_) +
@@ -825,6 +868,9 @@ void check(int n, const MinimizeOptions& o)
         bad = "objectiveLimit must be a real number";
     } else if (o.memory < 1) {
         bad = "memory must be at least 1";
+    } else if (o.gradientDifferences < 0 || o.gradientDifferences > 2 ||
+               !(o.differenceStep >= 0 && o.differenceStep < HUGE_VAL)) {
+        bad = "gradientDifferences must be 0, 1 or 2, and differenceStep a number >= 0";
     }
     if (bad != nullptr) {
         throw std::invalid_argument(std::string("quasidir::minimize: ") + bad);

@@ -42,6 +42,13 @@ struct MinimizeOptions {
     double stepTolerance = 1e-12;
     double objectiveLimit = -1e20;
     int memory = 10;  // pairs kept, >= 1
+    // How g is made, so that the stopping tests judge it against its own
+    // error: 0, exactly (to f's rounding); 1, by forward differences; 2,
+    // by central ones, with steps differenceStep * max(1, |x(j)|)
+    // (differenceStep 0: fminunc's, sqrt(eps) forward, eps^(1/3) central).
+    // A differenced g within its error everywhere ends the run with flag 1.
+    int gradientDifferences = 0;
+    double differenceStep = 0;
 };
 
 // The function to minimise.
