@@ -496,9 +496,12 @@ bool Run::withinDifferenceError()
     if (kind == 0 || k_ == 0) {
         return false;
     }
+    // fminunc's steps: sqrt(eps), and eps^(1/3) as a constant (the C
+    // library's cbrt need not round alike everywhere).
+    const double cubeRootEps = 0x1.965fea53d6e41p-18;
     const double r = options_.differenceStep > 0 ? options_.differenceStep
                      : kind == 1                 ? std::sqrt(kEps)
-                                                 : std::cbrt(kEps);
+                                                 : cubeRootEps;
     const double size = 1 > std::fabs(f_) ? 1 : std::fabs(f_);
     const double rounding = kEps * size;
     const double delta = noise_ > rounding ? noise_ : rounding;

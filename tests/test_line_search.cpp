@@ -310,3 +310,39 @@ TEST(CubicStep, InsideItsSafeguards)
 }
 
 }  // namespace
+
+TEST(NoiseOf, MeasuresNoiseAndNotASmoothF)
+{
+    // f = 1 + sigma u at 8 steps, u of deviation 1 (a fixed draw), on
+    // equal and on halving steps: the estimate is within a factor 3 of sigma.
+    const double u[8] = {0.31, -1.42, 0.87, 1.65, -0.54, -1.21, 0.12, 1.08};
+    const double sigma = 1e-9;
+    for (bool halving : {false, true}) {
+        double t[8], f[8], dg[8];
+        for (int i = 0; i < 8; ++i) {
+            t[i] = halving ? (i == 0 ? 0 : std::ldexp(1e-6, i - 8)) : 1e-9 * i;
+            f[i] = 1 + sigma * u[i];
+            dg[i] = -1e-9;
+        }
+        const double noise = quasidir::line::noiseOf(t, f, dg, 8);
+        EXPECT_LE(noise, 3 * sigma) << halving;
+        EXPECT_GE(noise, sigma / 3) << halving;
+    }
+    // A smooth quartic along doubling steps, and noise with a slope that
+    // explains f's changes: no noise.
+    double t[8], f[8], dg[8];
+    for (int i = 0; i < 8; ++i) {
+        t[i] = i == 0 ? 0 : std::ldexp(1, i - 1);
+        const double s = t[i] - 3;
+        f[i] = s * s * s * s;
+        dg[i] = 4 * s * s * s;
+    }
+    EXPECT_EQ(quasidir::line::noiseOf(t, f, dg, 8), 0);
+    for (int i = 0; i < 8; ++i) {
+        t[i] = 1e-9 * i;
+        f[i] = 1 + sigma * u[i];
+        dg[i] = -1;
+    }
+    EXPECT_EQ(quasidir::line::noiseOf(t, f, dg, 8), 0);
+    EXPECT_EQ(quasidir::line::noiseOf(t, f, dg, 4), 0) << "fewer than 5 steps";
+}
