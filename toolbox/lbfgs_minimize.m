@@ -117,18 +117,18 @@ function [x, fval, exitflag, output, grad, varargout] = lbfgs_minimize(fun, x0, 
 %   (lbfgs_minimize:conflictingOptions).
 %
 %   Exit flags, as fminunc's where fminunc has them; 4 and -2 are ours:
-%      1  first-order optimality at most OptimalityTolerance
+%      1  first-order optimality at most OptimalityTolerance, or, with g
+%         from finite differences, every element of g within the error
+%         of the differences that made it
 %      2  the step is at most StepTolerance * xx, near a minimum
 %      3  the change in f is at most FunctionTolerance * fx, near a minimum
-%      4  a local minimum at the precision of the arithmetic: the line
-%         search finds no step that decreases f, and the first-order
-%         optimality is at most sqrt(eps) * fx, or no trial can be told
-%         from f by more than its rounding, or the steps left no longer
-%         change x, or f cannot resolve the steps: at the shortest, f did
-%         not change at all, or changed by at most sqrt(eps) * fx without
-%         shrinking with the step (the rounding of a sum of terms that
-%         cancel at the minimum, far above eps * |f|). The run ends at
-%         once, without a retry from -g.
+%      4  a local minimum at the precision of the arithmetic: no step
+%         decreases f, along d, -g and -g scaled by max(1, abs(x)), and x
+%         is stationary to f's noise, which the line searches measure from
+%         f along their lines (output.noise): what the gradient promises
+%         along the lines is within it, or the first-order optimality is at
+%         most sqrt(eps) * fx. Steps that no longer change x are no
+%         evidence of a minimum.
 %      5  the predicted decrease pred/2 is at most FunctionTolerance * fx,
 %         near a minimum
 %      0  MaxIterations or MaxFunctionEvaluations was reached
@@ -141,7 +141,8 @@ function [x, fval, exitflag, output, grad, varargout] = lbfgs_minimize(fun, x0, 
 %   output.message says why in a sentence. output also has iterations,
 %   funcCount (every call of fun), firstorderopt (the first-order
 %   optimality at x), stepsize (the length of the last step, sqrt(s'*s)),
-%   lssteplength (its t) and algorithm.
+%   lssteplength (its t), noise (f's noise as the line searches measured
+%   it, the deviation of f's error; 0 where none showed it) and algorithm.
 %
 %   Errors. f or g not finite at x0: lbfgs_minimize:notFiniteAtX0. fun
 %   that returns no gradient: lbfgs_minimize:noGradient; an f that is not
@@ -281,6 +282,14 @@ if ~isempty(opts.outputfcn) || ~isempty(plotfcns) || strcmp(display, 'iter')
 end
 settings = [opts.maxiterations, budget, opts.optimalitytolerance, opts.functiontolerance, ...
             opts.steptolerance, opts.objectivelimit, opts.memory];
+if ~opts.specifyobjectivegradient
+    % g from differences: the loop judges it against their own error.
+    relative = 0;           % fminunc's steps
+    if ~isempty(opts.finitedifferencestepsize)
+        relative = max(abs(double(opts.finitedifferencestepsize(:))));
+    end
+    settings = [settings, 1 + strcmp(opts.finitedifferencetype, 'central'), relative];
+end
 [x, fval, grad, info, message, err] = lbfgs_driver(run_fun, x0, settings, ...
                                                    @(f, g) checked(f, g, n), observer);
 % Every call of fun: the one whose f or g failed too, and CheckGradients'.
@@ -465,7 +474,7 @@ end
 
 function output = result(info, m, message)
 output = struct('iterations', info(2), 'funcCount', info(3), 'firstorderopt', info(4), ...
-                'stepsize', info(5), 'lssteplength', info(6), ...
+                'stepsize', info(5), 'lssteplength', info(6), 'noise', info(11), ...
                 'algorithm', sprintf('L-BFGS, memory m = %d, directions from quasidir', m), ...
                 'message', message);
 end
