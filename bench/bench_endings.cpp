@@ -4,10 +4,17 @@
 // distance to x*: false claims (a positive flag with f - f* > 1e-3
 // max(1, |f*|)), false alarms (a negative flag with f - f* <= 1e-8
 // max(1, |f*|)), the calls spent after the best f at TolFun = TolX = 0,
-// and the calls at TolFun = TolX = 1e-6 against the defaults.
+// and the calls at TolFun = TolX = 1e-6 against the defaults; and the
+// measures of how runs end: positive flags at non-stationary points
+// (first-order optimality > 1e-4 max(1, |f|) and max |g| > 1e-8 max(1, |f|)),
+// negative flags within 1e-8 max(1, |f*|) of f*, the median of the calls
+// after the best f and the share of runs above 40, at the defaults and at
+// TolFun = TolX = 0, and Rosenbrock without a gradient (forward and central
+// differences, at the default budget of 200 calls of f).
 // Usage: quasidir_endings_bench <table.md> [runs.txt]
 #include <quasidir/minimize.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
@@ -45,6 +52,7 @@ struct Result {
     double gap;
     int calls;
     int afterBest;
+    bool nonStationary;  // first-order optimality and max |g| both large
 };
 
 Result run(const Problem& p, const std::vector<double>& x0, double tol, bool defaults)
@@ -58,8 +66,61 @@ Result run(const Problem& p, const std::vector<double>& x0, double tol, bool def
     }
     quasidir::MinimizeSummary s;
     quasidir::minimize(c, p.n, x.data(), g.data(), o, s);
-    return {s.exitFlag, s.f - p.fstar, static_cast<int>(s.funcCount), c.calls - c.bestCall};
+    double bigg = 0;
+    for (double v : g) {
+        bigg = std::fmax(bigg, std::fabs(v));
+    }
+    const double level = std::fmax(1, std::fabs(s.f));
+    const bool nonStationary = s.firstOrderOptimality > 1e-4 * level && bigg > 1e-8 * level;
+    return {s.exitFlag, s.f - p.fstar, static_cast<int>(s.funcCount), c.calls - c.bestCall,
+            nonStationary};
 }
+
+double median(std::vector<int> v)
+{
+    if (v.empty()) {
+        return 0;
+    }
+    std::sort(v.begin(), v.end());
+    const std::size_t m = v.size() / 2;
+    return v.size() % 2 ? v[m] : (v[m - 1] + v[m]) / 2.0;
+}
+
+// Rosenbrock from (-1.2, 1) with g by forward (kind 1) or central (2)
+// differences, the front end's steps, in a budget of 200 calls of f.
+struct Differenced : quasidir::Objective {
+    int kind;
+    int calls = 0;
+    static double rosen(const double* x)
+    {
+        const double t = x[1] - x[0] * x[0];
+        const double u = 1 - x[0];
+        return 100 * (t * t) + u * u;
+    }
+    bool evaluate(const double* x, double& f, double* g) override
+    {
+        f = rosen(x);
+        ++calls;
+        const double r = kind == 1 ? 0x1p-26 : 0x1.965fea53d6e41p-18;
+        double u[2] = {x[0], x[1]};
+        for (int j = 0; j < 2; ++j) {
+            double h = r * (x[j] >= 0 ? 1 : -1) * std::fmax(std::fabs(x[j]), 1);
+            h = (x[j] + h) - x[j];
+            u[j] = x[j] + h;
+            const double up = rosen(u);
+            ++calls;
+            if (kind == 1) {
+                g[j] = (up - f) / h;
+            } else {
+                u[j] = x[j] - h;
+                g[j] = (up - rosen(u)) / (2 * h);
+                ++calls;
+            }
+            u[j] = x[j];
+        }
+        return true;
+    }
+};
 
 }  // namespace
 
@@ -69,11 +130,11 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "usage: quasidir_endings_bench <table.md> [runs.txt]\n");
         return 2;
     }
-    std::vector<Problem> problems = {arwhead(1000),  osborne1(),      logistic(5000, 100),
-                                     rosenbrock(2),  rosenbrock(100), stepped(),
-                                     wrongSign(),    wood(),          helical(),
-                                     powell(100),    quartic(1000),   logcosh(1000),
-                                     tinyWrongSign()};
+    std::vector<Problem> problems = {
+        arwhead(1000),   osborne1(),  logistic(5000, 100), rosenbrock(2),
+        rosenbrock(100), stepped(),   wrongSign(),         wood(),
+        helical(),       powell(100), quartic(1000),       logcosh(1000),
+        tinyWrongSign(), meyer(),     bealeSum(50, 1),     noisyRosenbrock(2, 1e-5)};
     // f* of the regression: the lowest f of a long run at the tolerances 0.
     for (Problem& p : problems) {
         if (std::isnan(p.fstar)) {
@@ -97,6 +158,8 @@ int main(int argc, char** argv)
     std::FILE* log = argc > 2 ? std::fopen(argv[2], "w") : nullptr;
     int claims = 0, alarms = 0, wasteful = 0, runsAtZero = 0, slower = 0, metEarlier = 0;
     int totalRuns = 0;
+    int positiveAway = 0, negativeAtMinimum = 0;
+    std::vector<int> afterDefaults, afterZero;
     std::string flags;  // each problem's flags at the defaults, from 1x, 10x, 100x
     const char* settings[] = {"defaults", "1e-6", "1e-8", "1e-10", "0"};
     const double tols[] = {0, 1e-6, 1e-8, 1e-10, 0};
@@ -113,6 +176,11 @@ int main(int argc, char** argv)
                 const bool claim = r.flag > 0 && r.gap > 1e-3 * level;
                 const bool alarm = r.flag < 0 && r.gap <= 1e-8 * level;
                 claims += claim;
+                if (c == 0 || c == 4) {
+                    positiveAway += r.flag > 0 && r.nonStationary;
+                    negativeAtMinimum += r.flag < 0 && r.gap <= 1e-8 * level;
+                    (c == 0 ? afterDefaults : afterZero).push_back(r.afterBest);
+                }
                 alarms += alarm && (c == 0 || c == 4);
                 ++totalRuns;
                 if (c == 0) {
@@ -133,15 +201,50 @@ int main(int argc, char** argv)
                 if (log != nullptr) {
                     std::fprintf(log,
                                  "%s | from %gx | %s | flag %d, %d calls, %d after the best | f - "
-                                 "f* %.3g%s%s\n",
+                                 "f* %.3g%s%s%s\n",
                                  p.name.c_str(), scale, settings[c], r.flag, r.calls, r.afterBest,
                                  r.gap, claim ? " | FALSE CLAIM" : "",
-                                 alarm ? " | FALSE ALARM" : "");
+                                 alarm ? " | FALSE ALARM" : "",
+                                 r.flag > 0 && r.nonStationary ? " | NOT STATIONARY" : "");
                 }
             }
         }
     }
+    const auto above40 = [](const std::vector<int>& v) {
+        return static_cast<int>(std::count_if(v.begin(), v.end(), [](int a) { return a > 40; }));
+    };
     std::fprintf(out, "## How the core's runs end\n\n");
+    std::fprintf(out, "| target measure | measured | target |\n|---|---:|---|\n");
+    std::fprintf(out,
+                 "| positive flags at non-stationary points, defaults and 0 | %d of %zu | 0 |\n",
+                 positiveAway, afterDefaults.size() + afterZero.size());
+    std::fprintf(out, "| negative flags within 1e-8 of f*, defaults and 0 | %d | 0 |\n",
+                 negativeAtMinimum);
+    std::fprintf(out,
+                 "| calls after the best f at the defaults: median, runs above 40 | %g, %d of %zu "
+                 "| at most 5%% above 40 |\n",
+                 median(afterDefaults), above40(afterDefaults), afterDefaults.size());
+    std::fprintf(out,
+                 "| calls after the best f at TolFun = TolX = 0: median, runs above 40 | %g, %d "
+                 "of %zu | median at most 10, at most 10%% above 40 |\n",
+                 median(afterZero), above40(afterZero), afterZero.size());
+    for (int kind = 1; kind <= 2; ++kind) {
+        Differenced d;
+        d.kind = kind;
+        std::vector<double> x = {-1.2, 1}, g(2);
+        quasidir::MinimizeOptions o;
+        o.gradientDifferences = kind;
+        o.maxFunctionEvaluations = kind == 1 ? 66 : 40;
+        quasidir::MinimizeSummary s;
+        quasidir::minimize(d, 2, x.data(), g.data(), o, s);
+        const double err = std::fmax(std::fabs(x[0] - 1), std::fabs(x[1] - 1));
+        std::fprintf(out,
+                     "| Rosenbrock without a gradient, %s differences: flag, calls of f, max "
+                     "abs(x - x*) | %d, %d, %.2g | flag > 0, x to %s |\n",
+                     kind == 1 ? "forward" : "central", s.exitFlag, d.calls, err,
+                     kind == 1 ? "1e-6" : "1e-8");
+    }
+    std::fprintf(out, "\n");
     std::fprintf(
         out,
         "ARWHEAD (n = 1000), Osborne 1, a logistic regression (5000 x 100), Rosenbrock "

@@ -21,14 +21,173 @@ constexpr double kC2 = 0.9;
 constexpr double kMostTrials = 30;
 
 // The change in f, and the change that the slope predicts, both within
-// the rounding of f(0).
-bool atNoise(const Point& p, const Point& p0)
+// f's noise level.
+bool atNoise(const Point& p, const Point& p0, double level)
 {
-    const double noise = 4 * kEps * std::fabs(p0.f);
-    return std::fabs(p.f - p0.f) <= noise && std::fabs(p.t * p0.dg) <= noise;
+    return std::fabs(p.f - p0.f) <= level && std::fabs(p.t * p0.dg) <= level;
+}
+
+// The k-th divided difference of f over t[0..k], divided by the root of
+// the sum of its weights' squares: for independent errors of deviation
+// sigma in f, an error of deviation sigma (for equal spacing, Moré and
+// Wild's gamma_k = (k!)^2 / (2k)! scaling). The steps are first scaled to
+// the widest, so that the weights neither overflow nor underflow.
+double normalisedDifference(const double* t, const double* f, int k)
+{
+    const double base = t[0];
+    const double width = t[k] - base;
+    double sum = 0;
+    double squares = 0;
+    for (int i = 0; i <= k; ++i) {
+        double w = 1;
+        for (int j = 0; j <= k; ++j) {
+            if (j != i) {
+                const double gap = ((t[i] - base) - (t[j] - base)) / width;
+                w = w * gap;
+            }
+        }
+        const double wi = 1 / w;
+        const double term = wi * f[i];
+        sum += term;
+        const double sq = wi * wi;
+        squares += sq;
+    }
+    return sum / std::sqrt(squares);
+}
+
+// Most steps that noiseOf looks at, the shortest: Moré and Wild use 8.
+constexpr int kNoiseSteps = 8;
+// The lowest order of difference looked at: a first difference is mostly
+// f's slope.
+constexpr int kLowestOrder = 2;
+
+// The noise over the m steps ts (in order), with f and f' there, or 0.
+double noiseOver(const double* ts, const double* fs, const double* ds, int m)
+{
+    // f's changes over the steps within its noise, and the changes that
+    // the slopes predict between them too: the steps are short enough that
+    // f's smooth part cannot pass for noise. And, as Moré and Wild's own
+    // check that the steps are short enough, f's range at most a tenth of
+    // its size (here of max(1, |f|)).
+    double fmin = fs[0];
+    double fmax = fs[0];
+    double predicted = 0;
+    for (int i = 1; i < m; ++i) {
+        fmin = fs[i] < fmin ? fs[i] : fmin;
+        fmax = fs[i] > fmax ? fs[i] : fmax;
+        const double mean = (ds[i] + ds[i - 1]) / 2;
+        const double change = std::fabs((ts[i] - ts[i - 1]) * mean);
+        predicted = change > predicted ? change : predicted;
+    }
+    const double big = std::fabs(fmax) > std::fabs(fmin) ? std::fabs(fmax) : std::fabs(fmin);
+    const double size = 1 > big ? 1 : big;
+    if (!(fmax - fmin <= 0.1 * size)) {
+        return 0;
+    }
+    // sigma_k for k = 2, 3, ...: the root mean square of the windows'
+    // normalised differences; the first three consecutive orders that agree,
+    // with a change of sign among the lowest's, give the noise.
+    double sigma[kNoiseSteps] = {};
+    bool signChange[kNoiseSteps] = {};
+    for (int k = kLowestOrder; k < m; ++k) {
+        double squares = 0;
+        int windows = 0;
+        double previous = 0;
+        for (int i = 0; i + k < m; ++i) {
+            const double v = normalisedDifference(ts + i, fs + i, k);
+            const double sq = v * v;
+            squares += sq;
+            signChange[k] = signChange[k] || (windows > 0 && v * previous < 0);
+            previous = v;
+            ++windows;
+        }
+        sigma[k] = std::sqrt(squares / windows);
+        if (!std::isfinite(sigma[k])) {
+            return 0;
+        }
+    }
+    for (int k = kLowestOrder; k + 2 < m; ++k) {
+        double lo = sigma[k];
+        double hi = sigma[k];
+        for (int j = k + 1; j <= k + 2; ++j) {
+            lo = sigma[j] < lo ? sigma[j] : lo;
+            hi = sigma[j] > hi ? sigma[j] : hi;
+        }
+        if (lo > 0 && hi <= 4 * lo && signChange[k] && fmax - fmin <= 8 * sigma[k] &&
+            2 * predicted <= sigma[k]) {
+            return sigma[k];
+        }
+    }
+    return 0;
 }
 
 }  // namespace
+
+double noiseOf(const double* t, const double* f, const double* dg, int count)
+{
+    if (count < 5) {
+        return 0;
+    }
+    // The shortest steps, in order, with distinct t.
+    double ts[kNoiseSteps];
+    double fs[kNoiseSteps];
+    double ds[kNoiseSteps];
+    int m = 0;
+    double last = -HUGE_VAL;
+    for (; m < kNoiseSteps; ++m) {
+        int pick = -1;
+        for (int i = 0; i < count; ++i) {
+            if (t[i] > last && (pick < 0 || t[i] < t[pick])) {
+                pick = i;
+            }
+        }
+        if (pick < 0) {
+            break;
+        }
+        last = t[pick];
+        ts[m] = t[pick];
+        fs[m] = f[pick];
+        ds[m] = dg[pick];
+    }
+    // The shortest 8 steps, or fewer where the longer ones are beyond
+    // the noise regime.
+    for (; m >= 5; --m) {
+        const double sigma = noiseOver(ts, fs, ds, m);
+        if (sigma > 0) {
+            return sigma;
+        }
+    }
+    return 0;
+}
+
+Trial trialKind(double f0, double slope, double t, double f, double dg, double level)
+{
+    const double rise = f - f0;
+    const double promise = t * -slope;
+    if (dg >= 0 || rise < 0) {
+        return Trial::kOther;
+    }
+    if (rise == 0 || rise > 4 * promise) {
+        return Trial::kUnexplained;
+    }
+    // Beyond the noise by a margin: a rise of twice the noise is only noise.
+    return rise > 4 * level ? Trial::kContradicts : Trial::kOther;
+}
+
+double quadraticGain(double f0, double slope, double t, double f, double dg, double level)
+{
+    if (!(slope < 0 && dg > 0 && t > 0)) {
+        return HUGE_VAL;
+    }
+    const double mean = (slope + dg) / 2;
+    const double trapezoid = t * mean;
+    const double miss = std::fabs((f - f0) - trapezoid);
+    if (miss > 0.1 * std::fabs(trapezoid) + level) {
+        return HUGE_VAL;
+    }
+    const double tstar = t * (-slope / (dg - slope));
+    return tstar * -slope / 2;
+}
 
 double cubicStep(double a, double fa, double da, double b, double fb, double db)
 {
@@ -59,6 +218,12 @@ double cubicStep(double a, double fa, double da, double b, double fb, double db)
 
 Status search(Line& line, const Point& p0, double budget, Point& p, double& used)
 {
+    double noise = 0;
+    return search(line, p0, budget, p, used, noise);
+}
+
+Status search(Line& line, const Point& p0, double budget, Point& p, double& used, double& noise)
+{
     const double most = budget < kMostTrials ? budget : kMostTrials;
     used = 0;
     Status status = Status::kFailed;
@@ -74,6 +239,41 @@ Status search(Line& line, const Point& p0, double budget, Point& p, double& used
     const auto decreasesEnough = [&p0, slope](const Point& q) {
         const double c1t = kC1 * q.t;
         return q.f <= p0.f + c1t * slope;
+    };
+    // f's noise level: the rounding of f(0) at least, and what this
+    // search's own trials measure of f's noise once they show it.
+    const double rounding = 4 * kEps * std::fabs(p0.f);
+    double level = noise > rounding ? noise : rounding;
+    // What a step must change f by to be measured at all: the level, and at
+    // least 4 eps, as the stopping tests take f's size as at least 1.
+    const double unit = 4 * kEps;
+    double measurable = level > unit ? level : unit;
+    constexpr int kSamples = static_cast<int>(kMostTrials) + 1;
+    double sampleT[kSamples] = {0};
+    double sampleF[kSamples] = {p0.f};
+    double sampleD[kSamples] = {slope};
+    int samples = 1;
+    const auto measure = [&](const Point& q) {
+        if (samples < kSamples) {
+            sampleT[samples] = q.t;
+            sampleF[samples] = q.f;
+            sampleD[samples] = q.dg;
+            ++samples;
+        }
+        const double measured = noiseOf(sampleT, sampleF, sampleD, samples);
+        if (measured > 0) {
+            noise = measured;
+            level = measured > rounding ? measured : rounding;
+            measurable = level > unit ? level : unit;
+        }
+    };
+    // The approximate Wolfe conditions, for f within its noise of f(0);
+    // f must still be lower than f(0), if only by its noise: a step that
+    // does not lower f at all is no progress to take.
+    const auto approximateWolfe = [&p0, slope, &level](const Point& q) {
+        const double upper = (2 * kC1 - 1) * slope;
+        const double lower = kC2 * slope;
+        return q.f < p0.f && q.dg >= lower && q.dg <= upper;
     };
     double t = 1;
     const Point* const live[4] = {&prev, &best, &lo, &hi};
@@ -93,9 +293,14 @@ Status search(Line& line, const Point& p0, double budget, Point& p, double& used
         if (q.f < best.f) {
             best = q;
         }
-        if (atNoise(q, p0)) {
+        measure(q);
+        if (atNoise(q, p0, level)) {
             status = Status::kNoise;
             break;
+        }
+        if (std::fabs(q.f - p0.f) <= level && approximateWolfe(q)) {
+            p = q;
+            return Status::kOk;
         }
         if (!decreasesEnough(q) || q.f >= p0.f || (prev.t > 0 && q.f >= prev.f)) {
             lo = prev;
@@ -117,12 +322,56 @@ Status search(Line& line, const Point& p0, double budget, Point& p, double& used
         t = 2 * t;
     }
     // The minimiser lies between lo, the lower point of the bracket, and hi.
+    int contradictions = 0;
+    int unexplained = 0;
+    double lastRise = 0;
+    const auto tally = [&](const Point& q) {
+        Trial kind = trialKind(p0.f, slope, q.t, q.f, q.dg, level);
+        const double rise = q.f - p0.f;
+        if (kind == Trial::kUnexplained && rise > 0 && rise <= 0.7 * lastRise) {
+            // A rise that shrinks with the step is f's slope, not its
+            // error: one that the gradient does not know.
+            kind = Trial::kContradicts;
+        }
+        contradictions = kind == Trial::kContradicts ? contradictions + 1 : 0;
+        unexplained = kind == Trial::kUnexplained ? unexplained + 1 : 0;
+        lastRise = kind == Trial::kOther ? 0 : rise;
+    };
+    if (bracket && hi.ok) {
+        tally(hi);
+    }
     while (bracket && used < most) {
         const double lt = std::fabs(lo.t);
         if (std::fabs(hi.t - lo.t) <= kEps * (1 > lt ? 1 : lt)) {
             break;
         }
+        if (lo.t == 0 && hi.ok && hi.f >= p0.f &&
+            quadraticGain(p0.f, slope, hi.t, hi.f, hi.dg, level) <= measurable) {
+            // f rose to hi as the quadratic through the slopes says, and
+            // that quadratic gains no more than the noise: no shorter step
+            // can show a gain.
+            status = Status::kNoise;
+            break;
+        }
+        if (contradictions >= 3) {
+            // f rose beyond its noise three times running where the slope
+            // said it falls, by about what it said: a gradient that does not
+            // fit f, which shorter steps will not mend.
+            break;
+        }
+        if (unexplained >= 3) {
+            // Three times running f did not move, or moved far more than
+            // the slope explains, with the slope unturned: f's changes at
+            // these steps are its own error.
+            status = Status::kNoise;
+            break;
+        }
         t = cubicStep(lo.t, lo.f, lo.dg, hi.t, hi.f, hi.dg);
+        if (std::fabs(t * slope) <= measurable) {
+            // Shorter steps change f by less than f can show.
+            status = Status::kNoise;
+            break;
+        }
         if (!line.moves(t)) {
             status = Status::kStill;
             break;
@@ -137,10 +386,16 @@ Status search(Line& line, const Point& p0, double budget, Point& p, double& used
         if (q.f < best.f) {
             best = q;
         }
-        if (atNoise(q, p0)) {
+        measure(q);
+        if (atNoise(q, p0, level)) {
             status = Status::kNoise;
             break;
         }
+        if (std::fabs(q.f - p0.f) <= level && approximateWolfe(q)) {
+            p = q;
+            return Status::kOk;
+        }
+        tally(q);
         if (!decreasesEnough(q) || q.f >= p0.f || q.f >= lo.f) {
             hi = q;
         } else {

@@ -222,7 +222,10 @@ private:
     bool evaluate(fp::Saved& saved, const double* at, double& f, double* g);
     bool observe(fp::Saved& saved, RunState state, const double* d, double t);
     double restart();
-    bool unresolved(const Point& p0, double fx) const;
+    double scaledRestart();
+    void updateLevel();
+    bool withinDifferenceError();
+    bool stationaryAlong(const Point& p0);
     // The first-order optimality that the stopping tests use.
     double optimality() const;
     void finish(Termination termination, double detail);
@@ -246,10 +249,17 @@ private:
     double gamma_ = 0;
     std::size_t k_ = 0;      // pairs stored
     std::size_t first_ = 0;  // the ring slot of the oldest
-    // The current search's finite trials: their steps and values.
+    // f's noise as the line searches last measured it (0: not yet), and
+    // the level that the last flag-4 test used.
+    double noise_ = 0;
+    double level_ = 0;
+    // Where a differenced g ended the run: the largest error of its elements.
+    double differenceError_ = 0;
+    // The current search's finite trials that moved x: t, f and f'(t).
     static constexpr int kMostSeen = 32;
     double seenT_[kMostSeen] = {};
     double seenF_[kMostSeen] = {};
+    double seenD_[kMostSeen] = {};
     int seen_ = 0;
     fp::Saved* saved_ = nullptr;  // the caller's mode, while the run runs
     bool inside_ = true;          // in the core's floating-point mode
@@ -307,6 +317,7 @@ void Run::account()
     summary_.n = static_cast<int>(n_);
     summary_.options = options_;
     summary_.options.maxFunctionEvaluations = budget_;
+    summary_.noise = noise_;
     if (!finished_) {
         summary_.termination = Termination::kInterrupted;
         summary_.exitFlag = exitFlag(Termination::kInterrupted);
@@ -378,66 +389,159 @@ Point Run::at(double t, const Point* const live[4])
     if (p.ok && seen_ < kMostSeen) {
         seenT_[seen_] = t;
         seenF_[seen_] = f;
+        seenD_[seen_] = dg;
         ++seen_;
     }
     return p;
 }
 
-// Whether a failed search along d says that f cannot resolve what is left
-// to gain. At its shortest finite step f did not change at all; or it
-// changed by no more than sqrt(eps) of its size, and that change did not
-// shrink with the step over the shortest three (the mark of f's own
-// rounding, which is far above eps |f| when f is a sum of terms that
-// cancel at the minimum), or shrank as the square of the step, with the
-// slope's share below sqrt(eps) of f. A gradient that does not fit f makes
-// f change with the step instead, in proportion to it.
-bool Run::unresolved(const Point& p0, double fx) const
+// The steepest descent direction scaled by max(1, |x|), the pairs
+// dropped: d(j) = -g(j) s(j)^2 / max(|g| s), s = max(1, |x|), so that each
+// x(j) moves by at most s(j) at t = 1. Where -g itself cannot progress
+// (variables of very different sizes), this step can. Gives pred = -g'd.
+double Run::scaledRestart()
+{
+    restart();
+    double big = 0;
+    for (std::ptrdiff_t j = 0; j < n_; ++j) {
+        const double ax = std::fabs(x_[j]);
+        const double a = std::fabs(g_[j]) * (1 > ax ? 1 : ax);
+        big = a > big ? a : big;
+    }
+    big = big > DBL_MIN ? big : DBL_MIN;
+    double* const d = w_.d;
+    double gd = 0;
+    for (std::ptrdiff_t j = 0; j < n_; ++j) {
+        const double ax = std::fabs(x_[j]);
+        const double sj = 1 > ax ? 1 : ax;
+        const double gs = g_[j] * sj;
+        const double dj = -gs * (sj / big);
+        d[j] = dj;
+        const double p = g_[j] * dj;
+        gd += p;
+    }
+    return -gd;
+}
+
+// f's noise level for the tests of a failed search: the measured noise
+// (Moré and Wild), and at least the rounding of f, 4 eps max(1, |f|).
+void Run::updateLevel()
+{
+    const double fx = 1 > std::fabs(f_) ? 1 : std::fabs(f_);
+    const double rounding = 4 * kEps * fx;
+    level_ = noise_ > rounding ? noise_ : rounding;
+}
+
+// Whether the last failed search, from p0, shows x stationary along its
+// line to f's noise. The gradient fits f there: no trial where f rose
+// beyond its noise, by about what the slope promised it would fall (that
+// is a gradient that promises more than f delivers). Changes of f that the
+// slope cannot explain (none at all, or far more than it promised, with
+// the slope unturned) are f's own error, and raise the level to their
+// size. And what the line can still gain is within the level: what the
+// shortest trial promised, or where the slope had turned by then, the gain
+// of the quadratic through the slopes. Only trials that changed x count: a
+// step that leaves x where it is says nothing of f.
+bool Run::stationaryAlong(const Point& p0)
 {
     if (seen_ == 0) {
         return false;
     }
-    // The shortest three steps, shortest first.
-    int order[3] = {-1, -1, -1};
-    for (int k = 0; k < 3; ++k) {
-        for (int i = 0; i < seen_; ++i) {
-            bool taken = false;
-            for (int j = 0; j < k; ++j) {
-                taken = taken || order[j] == i;
-            }
-            if (!taken && (order[k] < 0 || seenT_[i] < seenT_[order[k]])) {
-                order[k] = i;
+    int turned = -1;
+    double shortest = HUGE_VAL;
+    double apparent = 0;
+    int unexplained = 0;
+    // The two shortest trials whose rise the slope cannot explain: a rise
+    // that shrinks with the step (to 0.7 or less of the longer one's) is a
+    // slope of f that the gradient does not know, not f's error.
+    int u1 = -1;
+    int u2 = -1;
+    for (int i = 0; i < seen_; ++i) {
+        if (seenF_[i] > p0.f && seenD_[i] < 0 &&
+            line::trialKind(p0.f, p0.dg, seenT_[i], seenF_[i], seenD_[i], level_) ==
+                line::Trial::kUnexplained) {
+            if (u1 < 0 || seenT_[i] < seenT_[u1]) {
+                u2 = u1;
+                u1 = i;
+            } else if (u2 < 0 || seenT_[i] < seenT_[u2]) {
+                u2 = i;
             }
         }
     }
-    const double change = std::fabs(seenF_[order[0]] - p0.f);
-    if (change == 0) {
-        return true;
-    }
-    if (change > std::sqrt(kEps) * fx) {
+    if (u2 >= 0 && seenF_[u1] - p0.f <= 0.7 * (seenF_[u2] - p0.f)) {
         return false;
     }
-    for (int k = 0; k + 1 < 3 && order[k + 1] >= 0; ++k) {
-        const double shorter = std::fabs(seenF_[order[k]] - p0.f);
-        const double longer = std::fabs(seenF_[order[k + 1]] - p0.f);
-        if (shorter > 0.7 * longer) {
-            return true;
+    for (int i = 0; i < seen_; ++i) {
+        const line::Trial kind =
+            line::trialKind(p0.f, p0.dg, seenT_[i], seenF_[i], seenD_[i], level_);
+        if (kind == line::Trial::kContradicts) {
+            return false;
         }
-    }
-    // f rising at the two shortest steps, and falling off with them faster
-    // than they shrink: curvature, not the slope, rules there, so the line's
-    // minimum lies below the shortest step, and what it can still give is
-    // below that step's predicted decrease. At most sqrt(eps) of f: nothing
-    // measurable (a gradient that does not fit f keeps f in step with t).
-    if (order[1] >= 0) {
-        const double rise0 = seenF_[order[0]] - p0.f;
-        const double rise1 = seenF_[order[1]] - p0.f;
-        const double ratio = seenT_[order[0]] / seenT_[order[1]];
-        const bool curved = rise0 > 0 && rise1 > 0 && rise0 <= ratio * std::sqrt(ratio) * rise1;
-        if (curved && std::fabs(seenT_[order[0]] * p0.dg) <= std::sqrt(kEps) * fx) {
-            return true;
+        if (kind == line::Trial::kUnexplained) {
+            ++unexplained;
+            const double change = seenF_[i] - p0.f;
+            const double promise = seenT_[i] * -p0.dg;
+            const double size = change > promise ? change : promise;
+            apparent = size > apparent ? size : apparent;
         }
+        if (seenD_[i] > 0 && (turned < 0 || seenT_[i] < seenT_[turned])) {
+            turned = i;
+        }
+        shortest = seenT_[i] < shortest ? seenT_[i] : shortest;
     }
-    return false;
+    // Apparent noise only from changes that two trials agree on, and
+    // never beyond a thousandth of f's size.
+    const double fx = 1 > std::fabs(f_) ? 1 : std::fabs(f_);
+    if (unexplained >= 2 && apparent <= 1e-3 * fx) {
+        level_ = apparent > level_ ? apparent : level_;
+    }
+    if (turned < 0 || seenT_[turned] > shortest) {
+        // The shortest trial's slope has not turned: what it promised.
+        return shortest * -p0.dg <= level_;
+    }
+    // The slope turned by the shortest trial: the quadratic through the
+    // slopes, where it fits f, says what the line can still gain.
+    return line::quadraticGain(p0.f, p0.dg, seenT_[turned], seenF_[turned], seenD_[turned],
+                               level_) <= level_;
+}
+
+// Whether every element of a differenced g is within its own error, so
+// that g can say no more. With steps h(j) = r max(1, |x(j)|) and f's noise
+// delta (as measured, and at least eps max(1, |f|)), forward differences
+// err by about 2 delta / h + h L / 2 and central ones by delta / h + h^2 L
+// / (6 max(1, |x(j)|)) (Nocedal and Wright, section 8.1), where L = y'y /
+// s'y, the curvature along the last step, stands for the second derivative
+// (and the third times the size of x). Without a pair kept, L is not
+// known: no test.
+bool Run::withinDifferenceError()
+{
+    const int kind = options_.gradientDifferences;
+    if (kind == 0 || k_ == 0) {
+        return false;
+    }
+    // fminunc's steps: sqrt(eps), and eps^(1/3) as a constant (the C
+    // library's cbrt need not round alike everywhere).
+    const double cubeRootEps = 0x1.965fea53d6e41p-18;
+    const double r = options_.differenceStep > 0 ? options_.differenceStep
+                     : kind == 1                 ? std::sqrt(kEps)
+                                                 : cubeRootEps;
+    const double size = 1 > std::fabs(f_) ? 1 : std::fabs(f_);
+    const double rounding = kEps * size;
+    const double delta = noise_ > rounding ? noise_ : rounding;
+    const double curvature = 1 / gamma_;
+    double worst = 0;
+    bool within = true;
+    for (std::ptrdiff_t j = 0; j < n_; ++j) {
+        const double ax = std::fabs(x_[j]);
+        const double sj = 1 > ax ? 1 : ax;
+        const double h = r * sj;
+        const double err = kind == 1 ? 2 * delta / h + h * curvature / 2
+                                     : delta / h + h * h * curvature / (6 * sj);
+        within = within && std::fabs(g_[j]) <= err;
+        worst = err > worst ? err : worst;
+    }
+    differenceError_ = within ? worst : 0;
+    return within;
 }
 
 void Run::run(fp::Saved& saved)
@@ -516,6 +620,11 @@ void Run::run(fp::Saved& saved)
                 detail = optimality;
                 break;
             }
+            if (withinDifferenceError()) {
+                termination = Termination::kOptimality;
+                detail = optimality;
+                break;
+            }
             if (near && step != nullptr && maxAbs(n_, step) <= options_.stepTolerance * xx) {
                 termination = Termination::kStepTolerance;
                 detail = maxAbs(n_, step) / xx;
@@ -546,27 +655,49 @@ void Run::run(fp::Saved& saved)
             Point p;
             double used = 0;
             seen_ = 0;
-            Status status = line::search(*this, p0, budget_ - calls_, p, used);
+            Status status = line::search(*this, p0, budget_ - calls_, p, used, noise_);
+            // A failed search ends the run with flag 4 only at a point
+            // stationary to f's noise, along d (or -g) and along -g scaled by
+            // max(1, |x|); where the gradient promises more than f delivers,
+            // -g and then the scaled step are tried before -2 says so. A
+            // gradient at the rounding of f over relative steps of sqrt(eps)
+            // is stationary too: such steps promise less than eps |f|.
+            const auto failed = [](Status st) {
+                return st != Status::kOk && st != Status::kBudget;
+            };
             const bool atFloor = optimality <= sqrtEps * fx;
-            // Nothing measurable left along d ends the run at once: a second
-            // search from -g would only spend calls at the rounding of f.
-            bool floor = status != Status::kOk && status != Status::kBudget &&
-                         (atFloor || status == Status::kNoise || status == Status::kStill ||
-                          (status == Status::kFailed && unresolved(p0, fx)));
-            if (status != Status::kOk && !fresh && !floor && calls_ < budget_) {
+            updateLevel();
+            bool floor = failed(status) && (atFloor || stationaryAlong(p0));
+            if (failed(status) && !fresh && !floor && calls_ < budget_) {
                 // No step along the quasi-Newton direction: once more from -g.
                 pred = restart();
                 fresh = true;
                 p0.dg = -pred;
                 seen_ = 0;
-                status = line::search(*this, p0, budget_ - calls_, p, used);
+                status = line::search(*this, p0, budget_ - calls_, p, used, noise_);
+                updateLevel();
+                floor = failed(status) && (atFloor || stationaryAlong(p0));
             }
-            floor = status != Status::kOk && status != Status::kBudget &&
-                    (atFloor || status == Status::kNoise || status == Status::kStill ||
-                     (status == Status::kFailed && unresolved(p0, fx)));
+            if (failed(status) && !atFloor && calls_ < budget_) {
+                // The scaled steepest descent step, where -g cannot progress.
+                const bool along = floor;
+                pred = scaledRestart();
+                p0.dg = -pred;
+                seen_ = 0;
+                status = line::search(*this, p0, budget_ - calls_, p, used, noise_);
+                updateLevel();
+                floor = failed(status) && along && stationaryAlong(p0);
+            }
+            // And first order to the noise: over the relative step h =
+            // sqrt(level / fx), where a curvature of f's own size changes f
+            // by its noise, the gradient promises at most 100 times the noise,
+            // opt h <= 100 level. (With the rounding of f for the level this
+            // is the sqrt(eps) test of atFloor, 100 times looser.) A gradient
+            // that promises more where no step delivers it is -2's case.
+            floor = floor && optimality <= 100 * std::sqrt(level_ * fx);
             if (floor) {
-                // Nothing measurable is left to gain: the gradient is at the
-                // rounding of f and x, or no trial can be told from f.
+                // Nothing measurable is left to gain: no step that changes x
+                // is promised a change in f beyond its noise.
                 termination = Termination::kRoundingFloor;
                 detail = optimality;
                 break;
@@ -681,6 +812,13 @@ void Run::finish(Termination termination, double detail)
     std::string& m = summary_.message;
     switch (termination) {
         case Termination::kOptimality:
+            if (differenceError_ > 0) {
+                m = "The gradient by finite differences is within its own error, about " +
+                    number("%.3g", differenceError_) +
+                    " per element, everywhere (first-order optimality " + number("%.3g", detail) +
+                    ").";
+                break;
+            }
             m = "The first-order optimality, " + number("%.3g", detail) + ", is at most " +
                 names::kOptimalityTolerance.cxx + " = " + number("%g", o.optimalityTolerance) + ".";
             break;
@@ -695,8 +833,12 @@ void Run::finish(Termination termination, double detail)
                 " relative to f, near a minimum.";
             break;
         case Termination::kRoundingFloor:
-            m = "A local minimum at the precision of the arithmetic: f cannot be decreased by more "
-                "than its rounding (first-order optimality " +
+            m = std::string("A local minimum at the precision of the arithmetic: f's ") +
+                (noise_ > 0 ? "noise, measured along the line searches, is about "
+                            : "rounding is about ") +
+                number("%.3g", level_) +
+                ", and no step that changes x is promised a decrease beyond it (first-order "
+                "optimality " +
                 number("%.3g", detail) + ").";
             break;
         case Termination::kPredictedDecrease:
@@ -762,6 +904,9 @@ void check(int n, const MinimizeOptions& o)
         bad = "objectiveLimit must be a real number";
     } else if (o.memory < 1) {
         bad = "memory must be at least 1";
+    } else if (o.gradientDifferences < 0 || o.gradientDifferences > 2 ||
+               !(o.differenceStep >= 0 && o.differenceStep < HUGE_VAL)) {
+        bad = "gradientDifferences must be 0, 1 or 2, and differenceStep a number >= 0";
     }
     if (bad != nullptr) {
         throw std::invalid_argument(std::string("quasidir::minimize: ") + bad);

@@ -7,7 +7,9 @@
 //     x0       real, full double array, at least 1 element
 //     options  real double row of 7: MaxIterations, MaxFunctionEvaluations
 //              (0: 100*n), OptimalityTolerance, FunctionTolerance,
-//              StepTolerance, ObjectiveLimit, Memory
+//              StepTolerance, ObjectiveLimit, Memory; or of 9, with then
+//              GradientDifferences (0 exact, 1 forward, 2 central) and
+//              DifferenceStep (0: fminunc's), how fun makes its g
 //     checker  function handle, [f, g] = checker(f, g): called only when
 //              fun's f is not a real full double scalar or its g not a real
 //              full double with numel(x0) elements; it converts them or
@@ -18,10 +20,11 @@
 //              empty at 0 and 2; a nonzero double stop ends the run
 //   x, g     in x0's shape: the last accepted point and its gradient
 //   info     [exitflag iterations funcCount firstorderopt stepsize
-//             lssteplength memory termination source state]: termination
+//             lssteplength memory termination source state noise]: termination
 //             is the index of quasidir::Termination; source says which
 //             callback raised err (0 none, 1 fun, 2 checker, 3 observer),
-//             state the observer's state then (-1 otherwise)
+//             state the observer's state then (-1 otherwise), noise f's
+//             noise as the run measured it (0: not measured)
 //   err      [] or the error that a callback raised; the run ended there
 //
 //   defaults = lbfgs_driver(0): MinimizeOptions' defaults, as options.
@@ -55,7 +58,9 @@ constexpr double quasidir::MinimizeOptions::*kDoubleOptions[] = {
     &quasidir::MinimizeOptions::objectiveLimit};
 constexpr int kDoubleOptionCount = sizeof kDoubleOptions / sizeof kDoubleOptions[0];
 constexpr int kOptionCount = kDoubleOptionCount + 1;
-constexpr int kInfoCount = 10;
+// With the two that say how g is made: GradientDifferences, DifferenceStep.
+constexpr int kOptionCountWithDifferences = kOptionCount + 2;
+constexpr int kInfoCount = 11;
 
 enum Source { kNone = 0, kFun = 1, kChecker = 2, kObserver = 3 };
 
@@ -258,14 +263,15 @@ std::size_t checkRunInputs(int nlhs, int nrhs, const mxArray* prhs[])
                           "Input 2 (x0) must have 1 to 2147483647 elements; it has %lld.",
                           static_cast<long long>(n));
     }
-    if (mxGetNumberOfElements(prhs[2]) != kOptionCount) {
+    const std::size_t count = mxGetNumberOfElements(prhs[2]);
+    if (count != kOptionCount && count != kOptionCountWithDifferences) {
         mexErrMsgIdAndTxt("lbfgs_driver:badSize", "Input 3 (options) must have %d elements.",
                           kOptionCount);
     }
     return n;
 }
 
-quasidir::MinimizeOptions optionsOf(const double* v)
+quasidir::MinimizeOptions optionsOf(const double* v, std::size_t count)
 {
     quasidir::MinimizeOptions o;
     for (int k = 0; k < kDoubleOptionCount; ++k) {
@@ -276,6 +282,13 @@ quasidir::MinimizeOptions optionsOf(const double* v)
     // which minimize refuses (a NaN cast to int would be undefined).
     const double memory = v[kDoubleOptionCount];
     o.memory = memory >= INT_MAX ? INT_MAX : memory >= 1 ? static_cast<int>(memory) : 0;
+    if (count == kOptionCountWithDifferences) {
+        // 0 none, 1 forward, 2 central; anything else (NaN too) -1, which
+        // minimize refuses, as it does a bad step.
+        const double kind = v[kOptionCount];
+        o.gradientDifferences = kind == 0 ? 0 : kind == 1 ? 1 : kind == 2 ? 2 : -1;
+        o.differenceStep = v[kOptionCount + 1];
+    }
     return o;
 }
 
@@ -308,6 +321,7 @@ void putOutputs(int nlhs, mxArray* plhs[], const std::vector<int>& dims, const d
     info[7] = static_cast<double>(s.termination);
     info[8] = source;
     info[9] = state;
+    info[10] = s.noise;
     out[4] = mxCreateString(quasidir::names::inMatlabNames(s.message).c_str());
     out[5] = err != nullptr ? err : doubleArray(0, 0);
     const int given = nlhs < 1 ? 1 : nlhs;
@@ -380,7 +394,8 @@ void moduleGateway(int nlhs, mxArray* plhs[], int nrhs, const mxArray* prhs[])
         dims.push_back(d[dims.size()]);
         product *= static_cast<std::size_t>(dims.back());
     }
-    const quasidir::MinimizeOptions options = optionsOf(mxGetPr(prhs[2]));
+    const quasidir::MinimizeOptions options =
+        optionsOf(mxGetPr(prhs[2]), mxGetNumberOfElements(prhs[2]));
     mxArray* observer = nrhs == 5 && mxIsClass(prhs[4], "function_handle")
                             ? const_cast<mxArray*>(prhs[4])
                             : nullptr;

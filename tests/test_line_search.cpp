@@ -191,12 +191,14 @@ TEST(LineSearch, BudgetAndFailure)
         f = t * t;
         dg = -1;
     };
-    Found r = search(wrong, 4);
-    EXPECT_EQ(r.used, 4);
+    Found r = search(wrong, 2);
+    EXPECT_EQ(r.used, 2);
     EXPECT_EQ(r.p.t, 0);
     EXPECT_EQ(r.status, Status::kBudget);
+    // f rises with the step where the slope says it falls: three such
+    // trials end the search, for shorter steps will not mend it.
     r = search(wrong, 100);
-    EXPECT_LE(r.used, 30);
+    EXPECT_EQ(r.used, 3);
     EXPECT_EQ(r.status, Status::kFailed);
 }
 
@@ -244,10 +246,18 @@ TEST(LineSearch, StopsAtTheRoundingFloor)
     EXPECT_EQ(r.used, 1);
     EXPECT_EQ(r.p.t, 0);
     EXPECT_EQ(r.status, Status::kNoise);
-    // t = 1 beyond the rounding: the search goes on.
+    // f at t = 1 beyond the rounding, but the slope promises less than
+    // that even there: shorter steps cannot be measured, so none is tried.
     r = search([](double t, double& f, double& dg) {
         f = 1 + 8 * kEps * t;
         dg = -kEps;
+    });
+    EXPECT_EQ(r.used, 1);
+    EXPECT_EQ(r.status, Status::kNoise);
+    // A slope whose promise stays measurable: the search goes on.
+    r = search([](double t, double& f, double& dg) {
+        f = 1 + 8 * kEps * t;
+        dg = -1e-10;
     });
     EXPECT_GT(r.used, 1);
     // Steps that no longer change x.
@@ -282,7 +292,7 @@ TEST(LineSearch, BracketsOnAnFThatDoesNotFallBelowTheLastOrTheFirst)
     EXPECT_LT(r.trials[2], 2);
     // f(1) = f(0), where the sufficient decrease that the slope asks for
     // is below the rounding of f: still the bracket [0, 1].
-    r = search(scripted({{0, 1, -1e-15}, {1, 1, -1e-15}}, 0.5));
+    r = search(scripted({{0, 1, -1e-13}, {1, 1, -1e-13}}, 0.5));
     ASSERT_GE(r.trials.size(), 2U);
     EXPECT_GT(r.trials[1], 0);
     EXPECT_LT(r.trials[1], 1);
@@ -463,3 +473,39 @@ TEST(CubicStep, InsideItsSafeguards)
 }
 
 }  // namespace
+
+TEST(NoiseOf, MeasuresNoiseAndNotASmoothF)
+{
+    // f = 1 + sigma u at 8 steps, u of deviation 1 (a fixed draw), on
+    // equal and on halving steps: the estimate is within a factor 3 of sigma.
+    const double u[8] = {0.31, -1.42, 0.87, 1.65, -0.54, -1.21, 0.12, 1.08};
+    const double sigma = 1e-9;
+    for (bool halving : {false, true}) {
+        double t[8], f[8], dg[8];
+        for (int i = 0; i < 8; ++i) {
+            t[i] = halving ? (i == 0 ? 0 : std::ldexp(1e-6, i - 8)) : 1e-9 * i;
+            f[i] = 1 + sigma * u[i];
+            dg[i] = -1e-9;
+        }
+        const double noise = quasidir::line::noiseOf(t, f, dg, 8);
+        EXPECT_LE(noise, 3 * sigma) << halving;
+        EXPECT_GE(noise, sigma / 3) << halving;
+    }
+    // A smooth quartic along doubling steps, and noise with a slope that
+    // explains f's changes: no noise.
+    double t[8], f[8], dg[8];
+    for (int i = 0; i < 8; ++i) {
+        t[i] = i == 0 ? 0 : std::ldexp(1, i - 1);
+        const double s = t[i] - 3;
+        f[i] = s * s * s * s;
+        dg[i] = 4 * s * s * s;
+    }
+    EXPECT_EQ(quasidir::line::noiseOf(t, f, dg, 8), 0);
+    for (int i = 0; i < 8; ++i) {
+        t[i] = 1e-9 * i;
+        f[i] = 1 + sigma * u[i];
+        dg[i] = -1;
+    }
+    EXPECT_EQ(quasidir::line::noiseOf(t, f, dg, 8), 0);
+    EXPECT_EQ(quasidir::line::noiseOf(t, f, dg, 4), 0) << "fewer than 5 steps";
+}

@@ -968,18 +968,125 @@ TEST(Minimize, ALooseToleranceEndsTheRunSooner)
     EXPECT_LE(e.summary.f - tight.summary.f, 1e-6 * std::fabs(tight.summary.f));
 }
 
-TEST(Minimize, StepsThatNoLongerMoveXEndAtTheFloor)
+TEST(Minimize, StepsThatNoLongerMoveXAreNoEvidenceOfAMinimum)
 {
-    // At x = 1e20 a unit step leaves x where it is: nothing measurable is
-    // left, whatever the gradient says (flag 4, not -2).
+    // At x = 1e20 a unit step along -g leaves x where it is, but f falls
+    // without end: the steepest descent step scaled by |x| finds that, and
+    // the run goes on to ObjectiveLimit instead of claiming a minimum.
     const Outcome r = runOf(
         [](const std::vector<double>& x, double& f, std::vector<double>& g) {
             f = 1 + 1e-10 * (x[0] - 1e20);
             g[0] = 1e-10;
         },
         {1e20}, kDefaults);
-    EXPECT_EQ(r.summary.termination, Termination::kRoundingFloor);
-    EXPECT_EQ(r.summary.funcCount, 1);
+    EXPECT_EQ(r.summary.termination, Termination::kObjectiveLimit);
+    EXPECT_LE(r.summary.f, kDefaults.objectiveLimit);
+}
+
+// An objective whose g comes from forward (kind 1) or central (kind 2)
+// differences of f, with the front end's steps, counting its evaluations.
+class Differenced : public quasidir::Objective {
+public:
+    Differenced(const quasidir::support::Problem& p, int kind) : p_(p), kind_(kind), g_(p.n) {}
+    bool evaluate(const double* x, double& f, double* g) override
+    {
+        f = value(x);
+        std::vector<double> u(x, x + p_.n);
+        const double r = kind_ == 1 ? 0x1p-26 : 0x1.965fea53d6e41p-18;
+        for (int j = 0; j < p_.n; ++j) {
+            const double sign = x[j] >= 0 ? 1 : -1;
+            double h = r * sign * std::max(std::fabs(x[j]), 1.0);
+            h = (x[j] + h) - x[j];
+            u[j] = x[j] + h;
+            const double up = value(u.data());
+            if (kind_ == 1) {
+                g[j] = (up - f) / h;
+            } else {
+                u[j] = x[j] - h;
+                g[j] = (up - value(u.data())) / (2 * h);
+            }
+            u[j] = x[j];
+        }
+        ++evaluations;
+        if (f < best) {
+            best = f;
+            bestEvaluation = evaluations;
+        }
+        return true;
+    }
+    int evaluations = 0, bestEvaluation = 0;
+    double best = HUGE_VAL;
+
+private:
+    double value(const double* x)
+    {
+        double f = 0;
+        p_.fun(x, f, g_.data());
+        return f;
+    }
+    const quasidir::support::Problem& p_;
+    int kind_;
+    std::vector<double> g_;
+};
+
+TEST(Minimize, HowRunsEnd)
+{
+    // One row per way a run ends where f stops measuring progress: the
+    // flag, the calls spent after the best f, and f's noise as the run
+    // measured it, within a factor 3 of the truth where that is known. The
+    // functions use products, sums and plainExp only: the same bits with
+    // and without FMA in the C library.
+    namespace ts = quasidir::support;
+    const MinimizeOptions forward = with([](MinimizeOptions& o) {
+        o.gradientDifferences = 1;
+        o.maxFunctionEvaluations = 66;  // 200 calls of f, 3 per gradient
+    });
+    const MinimizeOptions central = with([](MinimizeOptions& o) {
+        o.gradientDifferences = 2;
+        o.maxFunctionEvaluations = 200;
+    });
+    const struct {
+        const char* what;
+        ts::Problem problem;
+        double scale;
+        int differences;  // 0: g from the problem; 1, 2: forward, central
+        MinimizeOptions options;
+        int flag;
+        int mostAfterBest;
+        double noise;  // the truth, or 0 where it is not known
+    } rows[] = {
+        {"a sum whose terms cancel at its minimum", ts::arwhead(100), 1, 0, kDefaults, 4, 10, 0},
+        {"the same at TolFun = TolX = 0", ts::arwhead(100), 10, 0, kZero, 4, 10, 0},
+        {"badly scaled, where -g cannot progress", ts::meyer(), 10, 0, kDefaults, 0, 0, 0},
+        {"iterates that run off along a valley", ts::bealeSum(50, 10), 1, 0, kDefaults, -2, 10, 0},
+        {"forward differences", ts::rosenbrock(2), 1, 1, forward, 1, 10, 0},
+        {"central differences", ts::rosenbrock(2), 1, 2, central, 4, 10, 0},
+        {"an f with noise 1e-5", ts::noisyRosenbrock(2, 1e-5), 1, 0, kDefaults, 4, 10, 1e-5},
+    };
+    for (const auto& row : rows) {
+        const ts::Problem& p = row.problem;
+        MinimizeSummary s;
+        int afterBest = 0;
+        if (row.differences == 0) {
+            const Ending e = endingOf(p, row.scale, row.options);
+            s = e.summary;
+            afterBest = e.afterBest;
+        } else {
+            std::vector<double> x = p.x0, g(p.n);
+            Differenced objective(p, row.differences);
+            quasidir::minimize(objective, p.n, x.data(), g.data(), row.options, s);
+            afterBest = objective.evaluations - objective.bestEvaluation;
+        }
+        EXPECT_EQ(s.exitFlag, row.flag) << row.what << ": " << s.message;
+        EXPECT_LE(afterBest, row.mostAfterBest) << row.what;
+        if (row.noise > 0) {
+            EXPECT_LE(s.noise, 3 * row.noise) << row.what;
+            EXPECT_GE(s.noise, row.noise / 3) << row.what;
+        }
+        if (row.flag > 0) {
+            EXPECT_LE(s.f - p.fstar, 1e-8 * std::max(1.0, std::fabs(p.fstar))) << row.what;
+        }
+    }
 }
 
 // f and g by call: call k (1 is x0) gives turns[k - 1] at whatever x the

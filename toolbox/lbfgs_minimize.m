@@ -53,17 +53,19 @@ function [x, fval, exitflag, output, grad, varargout] = lbfgs_minimize(fun, x0, 
 %
 %   Exit flags:
 %      1  first-order optimality max(abs(g)) * max(1, max(abs(x))) at most
-%         OptimalityTolerance
+%         OptimalityTolerance; with differences, g within their own error
 %      2  the step is at most StepTolerance, near a minimum
 %      3  the change in f is at most FunctionTolerance, near a minimum
-%      4  a local minimum at the precision of the arithmetic
+%      4  a local minimum at the precision of the arithmetic: no step
+%         changes f by more than its noise (output.noise)
 %      5  the predicted decrease is at most FunctionTolerance, near a minimum
 %      0  MaxIterations or MaxFunctionEvaluations was reached
 %     -1  an output function stopped the run
 %     -2  no step decreases f enough, even along -g, or f or g not finite
 %     -3  f is at most ObjectiveLimit
 %   output.message says why in a sentence; output has iterations,
-%   funcCount, firstorderopt, stepsize, lssteplength and algorithm.
+%   funcCount, firstorderopt, stepsize, lssteplength, noise (f's noise as
+%   the line searches measured it; 0 where none showed it) and algorithm.
 %   Errors have identifiers lbfgs_minimize:*, fun's own errors keep theirs.
 %
 %   The stopping tests, what flag 4 means, how this differs from fminunc,
@@ -235,6 +237,14 @@ if ~isempty(opts.outputfcn) || ~isempty(opts.plotfcn) || any(strcmp(display, {'i
 end
 settings = [opts.maxiterations, budget, opts.optimalitytolerance, opts.functiontolerance, ...
             opts.steptolerance, opts.objectivelimit, opts.memory];
+if differences
+    % g from differences: the loop judges it against their own error.
+    relative = 0;           % fminunc's steps
+    if ~isempty(opts.finitedifferencestepsize)
+        relative = max(abs(double(opts.finitedifferencestepsize(:))));
+    end
+    settings = [settings, 1 + strcmp(opts.finitedifferencetype, 'central'), relative];
+end
 try
     [x, fval, grad, info, message, err] = lbfgs_driver(run_fun, x0, settings, ...
                                                        @(f, g) checked_fg(f, g, n), observer);

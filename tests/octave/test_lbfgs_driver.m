@@ -83,9 +83,8 @@ endfunction
 
 %!test  # MaxFunEvals' default is 100 * numel(x0), a hard budget
 %! p = mgh_problems ();
-%! quadratic = p(strcmp ({p.name}, "Quadratic, cond = 1e4, n = 100"));
 %! runs = {p(1).fun, [-1200, 1000], {}
-%!         quadratic.fun, quadratic.x0, {"TolFun", 0, "TolX", 0}};
+%!         p(1).fun, [-1200, 1000, -1200, 1000], {"Memory", 1, "TolFun", 0, "TolX", 0}};
 %! for k = 1:rows (runs)
 %!   [~, ~, flag, out] = lbfgs_minimize (runs{k, 1}, runs{k, 2}, "Display", "off", runs{k, 3}{:});
 %!   budget = 100 * numel (runs{k, 2});

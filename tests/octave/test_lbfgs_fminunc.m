@@ -145,7 +145,7 @@ endfunction
 %! endfor
 %! counted_f ("reset");
 %! [~, ~, flag, out] = lbfgs_minimize (@counted_f, [-1200; 1000], "GradObj", "off", "Display", "off");
-%! assert ([flag, counted_f("get")], [0, out.funcCount]);
+%! assert (counted_f ("get"), out.funcCount);
 %! assert (out.funcCount <= 200);
 
 %!test  # the gradient seen at x0 is the difference of fminunc's steps, to the bit

@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <cstdint>
+#include <cstring>
 #include <limits>
 #include <memory>
 
@@ -313,6 +314,108 @@ Problem tinyWrongSign()
 Problem wrongSign()
 {
     return turned("Wrong-sign gradient", 1);
+}
+
+double plainExp(double a)
+{
+    if (!(a < 709.7)) {
+        return a != a ? a : HUGE_VAL;
+    }
+    if (a < -745.2) {
+        return 0;
+    }
+    // a = k ln 2 + r, |r| <= ln 2 / 2, ln 2 in two parts so that k ln2hi
+    // is exact.
+    const double ln2hi = 6.93147180369123816490e-01;
+    const double ln2lo = 1.90821492927058770002e-10;
+    const double k = std::floor(a / 0.6931471805599453 + 0.5);
+    const double r = (a - k * ln2hi) - k * ln2lo;
+    double sum = 1;
+    double term = 1;
+    for (int i = 1; i <= 20; ++i) {
+        term = term * r / i;
+        sum = sum + term;
+    }
+    return std::ldexp(sum, static_cast<int>(k));
+}
+
+Problem meyer()
+{
+    Problem p;
+    p.name = "Meyer";
+    p.n = 3;
+    p.fun = [](const double* x, double& f, double* g) {
+        static const double y[16] = {34780, 28610, 23650, 19630, 16370, 13720, 11540, 9744,
+                                     8261,  7030,  6005,  5147,  4427,  3820,  3307,  2872};
+        f = 0;
+        g[0] = g[1] = g[2] = 0;
+        for (int i = 0; i < 16; ++i) {
+            const double t = 45 + 5 * (i + 1);
+            const double d = t + x[2];
+            const double e = plainExp(x[1] / d);
+            const double r = x[0] * e - y[i];
+            f += r * r;
+            const double two = 2 * r;
+            g[0] += two * e;
+            const double de = x[0] * e / d;
+            g[1] += two * de;
+            g[2] -= two * de * x[1] / d;
+        }
+    };
+    p.x0 = {0.02, 4000, 250};
+    p.xstar = {0.0056096364710, 6181.3463463, 345.22363462};
+    p.fstar = 87.945855171;
+    return p;
+}
+
+Problem bealeSum(int pairs, double scale)
+{
+    Problem p;
+    p.name = "Beale sum, " + std::to_string(pairs) + " pairs";
+    p.n = 2 * pairs;
+    p.fun = [pairs](const double* x, double& f, double* g) {
+        f = 0;
+        for (int k = 0; k < pairs; ++k) {
+            const double a = x[2 * k];
+            const double b = x[2 * k + 1];
+            const double b2 = b * b;
+            const double b3 = b2 * b;
+            const double r1 = 1.5 - a + a * b;
+            const double r2 = 2.25 - a + a * b2;
+            const double r3 = 2.625 - a + a * b3;
+            f += r1 * r1 + r2 * r2 + r3 * r3;
+            g[2 * k] = 2 * (r1 * (b - 1) + r2 * (b2 - 1) + r3 * (b3 - 1));
+            g[2 * k + 1] = 2 * (r1 * a + r2 * (2 * a * b) + r3 * (3 * a * b2));
+        }
+    };
+    for (int k = 0; k < pairs; ++k) {
+        p.x0.push_back(3 + scale * (1 - 3));
+        p.x0.push_back(0.5 + scale * (1 - 0.5));
+        p.xstar.push_back(3);
+        p.xstar.push_back(0.5);
+    }
+    p.fstar = 0;
+    return p;
+}
+
+Problem noisyRosenbrock(int n, double sigma)
+{
+    Problem p = rosenbrock(n);
+    p.name = "Rosenbrock with noise, n = " + std::to_string(n);
+    const Fun smooth = p.fun;
+    p.fun = [n, sigma, smooth](const double* x, double& f, double* g) {
+        smooth(x, f, g);
+        std::uint64_t h = 0x243F6A8885A308D3ULL;
+        for (int i = 0; i < n; ++i) {
+            std::uint64_t bits = 0;
+            std::memcpy(&bits, &x[i], sizeof bits);
+            h = (h ^ bits) * 0x100000001B3ULL;
+        }
+        Rng rng{h};
+        rng.uniform();
+        f += sigma * 1.7320508075688772 * rng.uniform();
+    };
+    return p;
 }
 
 }  // namespace quasidir::support

@@ -45,6 +45,21 @@ Problem stepped();
 // f = |x|^2 with the gradient's sign turned, and the same 1e6 times smaller.
 Problem wrongSign();
 Problem tinyWrongSign();
+// Meyer's exponential fit, 16 residuals x1 exp(x2 / (t + x3)) - y, with
+// parameters of sizes 0.01 to 1e4, from (0.02, 4000, 250); f* = 87.9458.
+// exp is plainExp, so f has the same bits on every machine.
+Problem meyer();
+// A sum of `pairs` Beale functions, from scale times the standard start's
+// distance to x* = (3, 0.5); their valley runs off to x1 -> inf, x2 -> 1.
+Problem bealeSum(int pairs, double scale);
+// Rosenbrock's f + sigma u(x), u a deterministic hash of x's bits,
+// uniform on [-sqrt(3), sqrt(3)] (deviation 1), and Rosenbrock's g: an f
+// with noise sigma.
+Problem noisyRosenbrock(int n, double sigma);
+
+// exp(a) from +, -, *, / and ldexp alone (a Taylor series after the
+// reduction by ln 2), the same bits wherever IEEE arithmetic is.
+double plainExp(double a);
 
 }  // namespace quasidir::support
 

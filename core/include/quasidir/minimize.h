@@ -47,6 +47,13 @@ struct MinimizeOptions {
     double stepTolerance = 1e-12;
     double objectiveLimit = -1e20;
     int memory = 10;  // pairs kept, >= 1
+    // How g is made, so that the stopping tests judge it against its own
+    // error: 0, exactly (to f's rounding); 1, by forward differences; 2,
+    // by central ones, with steps differenceStep * max(1, |x(j)|)
+    // (differenceStep 0: fminunc's, sqrt(eps) forward, eps^(1/3) central).
+    // A differenced g within its error everywhere ends the run with flag 1.
+    int gradientDifferences = 0;
+    double differenceStep = 0;
 };
 
 // The function to minimise. minimize also takes any callable in its
@@ -137,6 +144,10 @@ struct MinimizeSummary {
     // Every count, measure and tolerance of the run, a line each, with
     // f to 17 digits; ends with a newline.
     std::string fullReport() const;
+    // f's noise, the deviation of its error, as the run's own line searches
+    // last measured it from f along a line (Moré and Wild's differences);
+    // 0 where no search showed it.
+    double noise = 0;
 };
 
 // minimize looks for a local minimum of objective from x by L-BFGS: the
