@@ -412,8 +412,10 @@ TEST(LineSearch, NoiseOnTheLastCallOfTheBudgetIsNoiseNotTheBudget)
     } cases[] = {
         {"at t = 1, budget 1", {start, fixed(1 + kEps, -kEps)}, 1},
         {"at t = 1, budget 30", {start, fixed(1 + kEps, -kEps)}, 30},
-        {"inside the bracket, budget 2", {start, fixed(2, 1), fixed(1, -kEps)}, 2},
-        {"inside the bracket, budget 30", {start, fixed(2, 1), fixed(1, -kEps)}, 30},
+        // A rise that the two slopes' quadratic explains, whose least
+        // value is within the rounding: no trial inside the bracket.
+        {"a rise, budget 2", {start, fixed(2, 1)}, 2},
+        {"a rise, budget 30", {start, fixed(2, 1)}, 30},
     };
     for (const auto& c : cases) {
         const Found r = search(inTurn(c.turns), c.budget);

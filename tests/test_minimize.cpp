@@ -1172,7 +1172,8 @@ TEST(Minimize, ANaNInTheGradientIsNeverOptimal)
         EXPECT_EQ(bitsOf(r.x), bitsOf(c.x0)) << c.name;
         if (!c.atX0) {
             EXPECT_EQ(r.summary.exitFlag, -2) << c.name;
-            EXPECT_EQ(r.summary.funcCount, 31) << c.name << ": x0 and 30 trials";
+            EXPECT_EQ(r.summary.funcCount, 61)
+                << c.name << ": x0, 30 trials along d and 30 along -g scaled by max(1, |x|)";
             std::vector<double> g0(c.x0.size());
             for (std::size_t i = 0; i < g0.size(); ++i) {
                 g0[i] = 2 * c.x0[i];
@@ -1244,7 +1245,7 @@ TEST(Minimize, PinnedRunsWhoseRingWrapsAndThatRestartAndGoOn)
          "flag 0, 12 iterations, 16 calls | f 40002981789b81cd | x bfd6d8e00e398678 "
          "3fb5cc4edf9cdfc0"},
         {5, 16,
-         "flag 0, 16 iterations, 65 calls | f 3fef90ef0d2d9c81 | x 3f848a5f478a68a0 "
+         "flag 0, 16 iterations, 38 calls | f 3fef90ef0d2d9c81 | x 3f848a5f478a68a0 "
          "bf802dc49a59bc68"},
     };
     for (const auto& c : cases) {

@@ -230,7 +230,7 @@ endfunction
 %! for g_of = {@(x) 2 * x + off (x), @(x) 2 * x + [0; off(x)]}
 %!   [x, f, flag, out, g] = lbfgs_minimize (@(x) deal (sum (x .^ 2), g_of{1} (x)), x0, ...
 %!                                          "Display", "off");
-%!   assert ({x, f, flag, out.iterations, out.funcCount, g}, {x0, sumsq(x0), -2, 0, 31, 2 * x0});
+%!   assert ({x, f, flag, out.iterations, out.funcCount, g}, {x0, sumsq(x0), -2, 0, 61, 2 * x0});
 %! endfor
 
 %!test  # a sparse gradient is used as full, and gives the same run
