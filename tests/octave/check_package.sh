@@ -37,15 +37,16 @@ HOME=$work/home TMPDIR=$tmp "$octave_run" "
 # The modules that pkg install built, quasidir.mex, and private/fixed_dot.mex
 # beside fixed_dot.m and private/lbfgs_driver.mex, export mexFunction alone.
 modules=$(find "$work/share" "$work/lib" -name '*.mex' | sort)
+readarray -t module_list <<<"$modules"
 count() { grep -c "$1" <<<"$modules" || true; }
-if [ "$(wc -w <<<"$modules")" != 3 ] || [ "$(count '/quasidir\.mex$')" != 1 ] ||
+if [ "${#module_list[@]}" != 3 ] || [ "$(count '/quasidir\.mex$')" != 1 ] ||
     [ "$(count '/private/fixed_dot\.mex$')" != 1 ] ||
     [ "$(count '/private/lbfgs_driver\.mex$')" != 1 ]; then
     echo "FAILED: the installed package holds these modules, not quasidir.mex," \
         "private/fixed_dot.mex and private/lbfgs_driver.mex: $modules"
     exit 1
 fi
-for m in $modules; do
+for m in "${module_list[@]}"; do
     "$here/check_exports.sh" "$m"
 done
 HOME=$work/home TMPDIR=$tmp "$octave_run" "$lists pkg uninstall -local quasidir;"
