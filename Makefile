@@ -42,10 +42,15 @@ deps:
 deps-demo:
 	scripts/install-deps demo
 
-# Each of PRESETS: configured, then built.
+# Each of PRESETS: configured, then built. A cross build whose compiler or
+# tools this machine lacks (scripts/cross-tools) is skipped with a message,
+# and so are its suites.
 $(PRESETS):
-	cmake --preset $@
-	cmake --build --preset $@
+	@if missing=$$(scripts/cross-tools $@); then \
+	    set -x; cmake --preset $@ && cmake --build --preset $@; \
+	else \
+	    echo "SKIPPED: the $@ build: no $$missing on this machine"; \
+	fi
 
 test: deps
 	$(MAKE) all

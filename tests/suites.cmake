@@ -211,7 +211,14 @@ endif()
 
 # valgrind knows no AVX-512, so this runs only in builds for the baseline CPU.
 if(QUASIDIR_MEMCHECK)
-  find_program(QUASIDIR_VALGRIND valgrind REQUIRED)
+  find_program(QUASIDIR_VALGRIND valgrind)
+endif()
+if(QUASIDIR_MEMCHECK AND NOT QUASIDIR_VALGRIND)
+  # No valgrind here: the suite is there, and says that it skipped.
+  add_test(NAME gateway_tests_valgrind
+           COMMAND sh -c "echo 'SKIPPED: no valgrind on this machine (QUASIDIR_VALGRIND)'; exit 77")
+  set_tests_properties(gateway_tests_valgrind PROPERTIES SKIP_RETURN_CODE 77)
+elseif(QUASIDIR_MEMCHECK)
   # Skipped where valgrind cannot run the suite's program at all.
   add_test(NAME gateway_tests_valgrind
            COMMAND sh -c "if ! \"$0\" --tool=none -q \"$1\" --gtest_list_tests > /dev/null 2>&1; then \

@@ -31,7 +31,9 @@ HOME=$work/home TMPDIR=$tmp "$octave_run" "
   pkg install -local '$tarball';
   addpath ('$here');
   warning ('off', 'Octave:gnuplot-graphics');
-  graphics_toolkit ('gnuplot');
+  if (any (strcmp (available_graphics_toolkits (), 'gnuplot')))
+    graphics_toolkit ('gnuplot');
+  end
   check_package ('$version'${reordered:+, '$reordered'});
 "
 # The modules that pkg install built, quasidir.mex, and private/fixed_dot.mex
