@@ -213,7 +213,7 @@ endif()
 if(QUASIDIR_MEMCHECK)
   find_program(QUASIDIR_VALGRIND valgrind)
 endif()
-if(QUASIDIR_MEMCHECK AND NOT QUASIDIR_VALGRIND)
+if(QUASIDIR_MEMCHECK AND NOT EXISTS "${QUASIDIR_VALGRIND}")
   # No valgrind here: the suite is there, and says that it skipped.
   add_test(NAME gateway_tests_valgrind
            COMMAND sh -c "echo 'SKIPPED: no valgrind on this machine (QUASIDIR_VALGRIND)'; exit 77")
