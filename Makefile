@@ -46,10 +46,13 @@ deps-demo:
 # tools this machine lacks (scripts/cross-tools) is skipped with a message,
 # and so are its suites.
 $(PRESETS):
-	@if missing=$$(scripts/cross-tools $@); then \
+	@status=0; missing=$$(scripts/cross-tools $@) || status=$$?; \
+	if [ $$status = 0 ]; then \
 	    set -x; cmake --preset $@ && cmake --build --preset $@; \
-	else \
+	elif [ $$status = 1 ]; then \
 	    echo "SKIPPED: the $@ build: no $$missing on this machine"; \
+	else \
+	    exit $$status; \
 	fi
 
 test: deps
