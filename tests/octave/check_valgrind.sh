@@ -28,7 +28,7 @@ fi
 # Octave under memcheck, as one program for octave-run: the paths may hold
 # spaces.
 wrapper=$PWD/octave_under_memcheck
-printf '#!/bin/sh\nexec %q --tool=memcheck --error-limit=no --leak-check=full --show-leak-kinds=all --keep-debuginfo=yes --log-file=%q %q "$@"\n' \
+printf '#!/usr/bin/env bash\nexec %q --tool=memcheck --error-limit=no --leak-check=full --show-leak-kinds=all --keep-debuginfo=yes --log-file=%q %q "$@"\n' \
     "$valgrind" "$log" "$(command -v octave-cli)" >"$wrapper"
 chmod +x "$wrapper"
 OCTAVE=$wrapper "$octave_run" "addpath ('$module_dir', '$probe_dir');
