@@ -12,10 +12,20 @@ export WINEPREFIX=$2
 case $3 in
 start)
     mkdir -p "$WINEPREFIX"
-    # Exits 2 where the prefix's server runs already (scripts/run-suites
-    # starts it before CTest lists the tests); wineboot fails if none does.
-    "$wine_run" wineserver -p || echo "a Wine server of this prefix runs already"
-    exec "$wine_run" wineboot --init
+    # scripts/run-suites starts the server before CTest lists the tests.
+    # Otherwise the servers of that listing must have gone first: -p
+    # cannot start a second server.
+    # The server and the prefix's services live on after this script: their
+    # output goes to a file, or CTest would wait for them to close its pipe.
+    log=$WINEPREFIX/wine_server.log
+    status=0
+    if [ "${QUASIDIR_WINE_SERVER:-}" != persistent ]; then
+        "$wine_run" wineserver -w
+        "$wine_run" wineserver -p >"$log" 2>&1 </dev/null || status=$?
+    fi
+    [ $status != 0 ] || "$wine_run" wineboot --init >>"$log" 2>&1 </dev/null || status=$?
+    cat "$log"
+    exit $status
     ;;
 stop)
     "$wine_run" wineserver -k || true
