@@ -42,10 +42,18 @@ deps:
 deps-demo:
 	scripts/install-deps demo
 
-# Each of PRESETS: configured, then built.
+# Each of PRESETS: configured, then built. A cross build whose compiler or
+# tools this machine lacks (scripts/cross-tools) is skipped with a message,
+# and so are its suites.
 $(PRESETS):
-	cmake --preset $@
-	cmake --build --preset $@
+	@status=0; missing=$$(scripts/cross-tools $@) || status=$$?; \
+	if [ $$status = 0 ]; then \
+	    set -x; cmake --preset $@ && cmake --build --preset $@; \
+	elif [ $$status = 1 ]; then \
+	    echo "SKIPPED: the $@ build: no $$missing on this machine"; \
+	else \
+	    exit $$status; \
+	fi
 
 test: deps
 	$(MAKE) all

@@ -11,6 +11,29 @@ function(quasidir_fp_rules target)
   endif()
 endfunction()
 
+# quasidir_vector_rules(<target>): on x86, vectors and inline copies of 128
+# bits at most, for every translation unit of the core and the modules (why:
+# the top of core/two_loop.cpp). -mprefer-vector-width has a pragma in the
+# sources too; GCC's widths for the copies of structs and arrays that it
+# inlines (-mmove-max, -mstore-max, GCC 12 on) have none, and under an
+# AVX-512 -march they are 512 bits, so this flag is their only guard, and
+# core_disassembly checks them for x86-64-v4.
+include(CheckCXXCompilerFlag)
+set(QUASIDIR_X86 OFF)
+if(CMAKE_SYSTEM_PROCESSOR MATCHES "^(x86_64|AMD64|amd64|i[3-6]86)$"
+   AND CMAKE_CXX_COMPILER_ID MATCHES "GNU|Clang")
+  set(QUASIDIR_X86 ON)
+  check_cxx_compiler_flag("-mmove-max=128 -mstore-max=128" QUASIDIR_HAS_MOVE_MAX)
+endif()
+function(quasidir_vector_rules target)
+  if(QUASIDIR_X86)
+    target_compile_options(${target} PRIVATE -mprefer-vector-width=128)
+    if(QUASIDIR_HAS_MOVE_MAX)
+      target_compile_options(${target} PRIVATE -mmove-max=128 -mstore-max=128)
+    endif()
+  endif()
+endfunction()
+
 # quasidir_static_runtime(<target>): a MinGW program or DLL that carries the
 # compiler runtime inside, so that it needs no MinGW DLL.
 function(quasidir_static_runtime target)
@@ -20,7 +43,7 @@ function(quasidir_static_runtime target)
 endfunction()
 
 # quasidir_target_defaults(<target>): C++17, warnings, the variant's extra
-# flags and the sanitizers.
+# flags, the vector widths and the sanitizers.
 function(quasidir_target_defaults target)
   set_target_properties(${target} PROPERTIES CXX_STANDARD 17 CXX_STANDARD_REQUIRED ON
                                              CXX_EXTENSIONS OFF)
@@ -35,6 +58,8 @@ function(quasidir_target_defaults target)
   if(QUASIDIR_EXTRA_FLAGS)
     target_compile_options(${target} PRIVATE ${QUASIDIR_EXTRA_FLAGS})
   endif()
+  # After the variant's flags, so that its -march=native keeps them.
+  quasidir_vector_rules(${target})
   if(QUASIDIR_SANITIZE)
     target_compile_options(${target} PRIVATE -fsanitize=address,undefined
                                              -fno-sanitize-recover=all -fno-omit-frame-pointer)

@@ -15,9 +15,13 @@
 //   the chain (copies, and the coefficient loops when n = 0). They are kept
 //   scalar (QUASIDIR_SCALAR_LOOP); the column loops with an inner product
 //   cannot be vectorised. The one constant fill that Clang widens on its own
-//   is covered by -mprefer-vector-width=128 in core/CMakeLists.txt.
+//   is covered by -mprefer-vector-width=128 (quasidir_vector_rules in
+//   cmake/QuasidirTargets.cmake).
+//   GCC 12's inline copies of structs and arrays follow -mmove-max and
+//   -mstore-max, which have no pragma: the same CMake function passes them.
 // The test core_disassembly (tests/suites.cmake) finds no ymm or zmm
-// register in the built core and modules.
+// register in the built core and modules, and in both compiled for
+// x86-64-v2, v3 and v4 whatever the machine.
 #if defined(__GNUC__) && !defined(__clang__) && (defined(__x86_64__) || defined(__i386__))
 #pragma GCC target("prefer-vector-width=128")
 #endif

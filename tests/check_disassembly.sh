@@ -5,10 +5,9 @@
 # has none; two_loop.cpp says why). Each file is disassembled whole: the
 # core's library, and each module with the gateway and the core linked in.
 # A file that objdump cannot read fails; a build with no objdump for its
-# target skips (77). Files after --any-width are not held to 128 bits: the
-# modules of a build whose own flags ask for wider vectors (-march=native),
-# whose gateway and adapter get them; their core is the library's.
-# Usage: check_disassembly.sh <objdump> <x86|aarch64> <file>... [--any-width <file>...]
+# target skips (77). The build passes the 128-bit widths to every target
+# (quasidir_vector_rules), so a variant's -march=native keeps them too.
+# Usage: check_disassembly.sh <objdump> <x86|aarch64> <file>...
 set -u
 objdump=$1
 arch=$2
@@ -40,12 +39,7 @@ esac
 failed=0
 listing=$(mktemp)
 trap 'rm -f "$listing"' EXIT
-any_width=0
 for file in "$@"; do
-    if [ "$file" = --any-width ]; then
-        any_width=1
-        continue
-    fi
     bad=0
     if ! "$objdump" -d --no-show-raw-insn "$file" >"$listing" 2>&1; then
         echo "FAILED: $objdump cannot read $file"
@@ -63,7 +57,6 @@ for file in "$@"; do
         what=${check%%|*}
         regex=${check#*|}
         [ -n "$regex" ] || continue
-        [ $any_width -eq 0 ] || [ "$what" != "vector wider than 128 bits" ] || continue
         if grep -E "$regex" "$listing" >/dev/null; then
             echo "FAILED: $file has a $what:"
             grep -E "$regex" "$listing" | head -5

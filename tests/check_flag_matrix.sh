@@ -16,8 +16,8 @@ compilers=(g++ clang++)
 case $(uname -m) in
 x86_64 | i?86)
     x86=1
-    flagsets=("-O0" "-O2" "-O3 -march=native" "-O2 -mavx2 -mfma" "-Os -funroll-loops"
-        "-O2 -U__SSE2__")
+    flagsets=("-O0" "-O2" "-O3 -march=native" "-O2 -mavx2 -mfma" "-O3 -march=x86-64-v4"
+        "-Os -funroll-loops" "-O2 -U__SSE2__")
     ;;
 *)
     x86=0
@@ -27,13 +27,53 @@ esac
 sources=("$src"/core/*.cpp "$src"/tests/support/*two_loop.cpp "$src/tests/support/problems.cpp"
     "$src/tests/test_two_loop.cpp" "$src/tests/test_fp_environment.cpp")
 
+# A flag set may ask for instructions that this CPU lacks (-mavx2 -mfma on
+# an older x86, or under an emulator): its suite is built, and reported
+# as not run. The compiler says what the flags enable; a probe built for
+# the baseline asks the CPU.
+missing_isa() {
+    [ "$x86" = 1 ] || return 0
+    local cxx=$1 flags=$2 macro feature missing=""
+    # shellcheck disable=SC2086
+    for macro in $("$cxx" $flags -dM -E -x c++ /dev/null | sed -n 's/^#define __\([A-Z0-9_]*\)__ 1$/\1/p'); do
+        feature=$(echo "$macro" | tr 'A-Z_' 'a-z.')
+        case " $isa_features " in
+        *" $feature "*) "$probe" "$feature" || missing="$missing $feature" ;;
+        esac
+    done
+    echo "$missing"
+}
+isa_features="sse3 ssse3 sse4.1 sse4.2 popcnt avx avx2 fma bmi bmi2 avx512f avx512vl avx512bw avx512dq avx512cd"
+probe=$work/cpu_supports
+if [ "$x86" = 1 ]; then
+    {
+        echo '#include <cstring>'
+        echo 'int main(int, char** argv) {'
+        for feature in $isa_features; do
+            echo "  if (!std::strcmp(argv[1], \"$feature\")) return __builtin_cpu_supports(\"$feature\") ? 0 : 1;"
+        done
+        echo '  return 2; }'
+    } >"$probe.cpp"
+    if ! g++ -O0 "$probe.cpp" -o "$probe" >"$probe.log" 2>&1; then
+        echo "FAILED: the probe of the CPU's instructions does not build"
+        cat "$probe.log"
+        exit 1
+    fi
+fi
+
 build_and_run() {
-    local cxx=$1 flags=$2 exe=$3
+    local cxx=$1 flags=$2 exe=$3 missing
     # shellcheck disable=SC2086
     "$cxx" -std=c++17 $flags -I"$src/core" -I"$src/core/include" -I"$src/tests/support" "${sources[@]}" \
         -DQUASIDIR_GOLDEN_VECTORS="\"$src/toolbox/quasidir_golden.txt\"" \
-        -lgtest -lgtest_main -pthread -o "$exe" >"$exe.log" 2>&1 &&
-        "$exe" --gtest_brief=1 >>"$exe.log" 2>&1
+        -lgtest -lgtest_main -pthread -o "$exe" >"$exe.log" 2>&1 || return 1
+    missing=$(missing_isa "$cxx" "$flags")
+    if [ -n "$missing" ]; then
+        echo "this CPU has no$missing" >"$exe.not_run"
+        return 3
+    fi
+    rm -f "$exe.not_run"
+    "$exe" --gtest_brief=1 >>"$exe.log" 2>&1
 }
 
 pids=()
@@ -51,8 +91,12 @@ failed=0
 for k in "${!pids[@]}"; do
     label=${names[$k]%%|*}
     exe=${names[$k]#*|}
-    if wait "${pids[$k]}"; then
+    status=0
+    wait "${pids[$k]}" || status=$?
+    if [ $status = 0 ]; then
         echo "same bits: $label"
+    elif [ $status = 3 ]; then
+        echo "built, not run: $label ($(cat "$exe.not_run"))"
     else
         echo "FAILED: $label"
         cat "$exe.log"

@@ -14,7 +14,9 @@ platform=$3
 toolbox=$(readlink -f "$4")
 module=${5:+$(readlink -f "$5")}
 here=$(cd "$(dirname "$0")" && pwd)
-work=$PWD/matlab_zip_$platform
+# In a folder whose name has spaces, as a user's may: quasidir_build must
+# take it.
+work="$PWD/matlab zip $platform"
 rm -rf "$work"
 mkdir -p "$work/tmp"
 unzip -q "$zip" -d "$work"

@@ -20,7 +20,10 @@ endif()
 # what the source asks for (tests/check_disassembly.sh): no fused
 # multiply-add whatever the variant's -march, on x86 no vector wider than
 # 128 bits, no software prefetch. A cross build reads them with the
-# target's objdump, and skips without one.
+# target's objdump, and skips without one. On x86 the core and the modules'
+# sources are also compiled for x86-64-v2, v3 and v4 and checked, not run,
+# so that a machine without AVX-512 still sees what AVX-512 code generation
+# makes of them.
 function(quasidir_disassembly_test)
   if(CMAKE_SYSTEM_PROCESSOR MATCHES "^(x86_64|AMD64|amd64|i[3-6]86)$")
     set(arch x86)
@@ -42,17 +45,45 @@ function(quasidir_disassembly_test)
   if(TARGET quasidir_core_neoverse_n1)
     list(APPEND files $<TARGET_FILE:quasidir_core_neoverse_n1>)
   endif()
-  # Only the core promises 128 bits: under the build's own -march the
-  # gateway and the adapter may have wider vectors.
-  if(QUASIDIR_EXTRA_FLAGS MATCHES "-march|-mavx")
-    list(APPEND files --any-width)
-  endif()
-  foreach(target quasidir_octave quasidir_fixed_dot_octave quasidir_mexa64
-                 quasidir_fixed_dot_mexa64 quasidir_mexw64 quasidir_fixed_dot_mexw64)
+  foreach(target quasidir_octave quasidir_fixed_dot_octave quasidir_lbfgs_driver_octave
+                 quasidir_mexa64 quasidir_fixed_dot_mexa64 quasidir_lbfgs_driver_mexa64
+                 quasidir_mexw64 quasidir_fixed_dot_mexw64 quasidir_lbfgs_driver_mexw64)
     if(TARGET ${target})
       list(APPEND files $<TARGET_FILE:${target}>)
     endif()
   endforeach()
+  if(arch STREQUAL "x86")
+    set(sources ${QUASIDIR_CORE_SOURCES})
+    foreach(module IN LISTS QUASIDIR_MODULES)
+      list(APPEND sources ${QUASIDIR_${module}_SOURCES} ${QUASIDIR_${module}_MATLAB_ENTRY})
+      if(QUASIDIR_OCTAVE_INCLUDE)
+        list(APPEND sources ${QUASIDIR_${module}_OCTAVE_ENTRY})
+      endif()
+    endforeach()
+    list(REMOVE_DUPLICATES sources)
+    list(TRANSFORM sources PREPEND ${PROJECT_SOURCE_DIR}/)
+    foreach(level v2 v3 v4)
+      check_cxx_compiler_flag(-march=x86-64-${level} QUASIDIR_HAS_MARCH_${level})
+      if(NOT QUASIDIR_HAS_MARCH_${level})
+        message(STATUS "quasidir: ${CMAKE_CXX_COMPILER} has no -march=x86-64-${level}; "
+                       "core_disassembly does not check that target")
+        continue()
+      endif()
+      # Built, never run: the objects alone, in one archive.
+      add_library(quasidir_isa_x86_64_${level} STATIC ${sources})
+      target_include_directories(quasidir_isa_x86_64_${level} PRIVATE ${PROJECT_SOURCE_DIR}/core
+                                 ${PROJECT_SOURCE_DIR}/core/include ${PROJECT_SOURCE_DIR}/mex)
+      if(QUASIDIR_OCTAVE_INCLUDE)
+        target_include_directories(quasidir_isa_x86_64_${level} SYSTEM PRIVATE
+                                   ${QUASIDIR_OCTAVE_INCLUDE})
+      endif()
+      set_target_properties(quasidir_isa_x86_64_${level} PROPERTIES POSITION_INDEPENDENT_CODE ON)
+      quasidir_target_defaults(quasidir_isa_x86_64_${level})
+      quasidir_fp_rules(quasidir_isa_x86_64_${level})
+      target_compile_options(quasidir_isa_x86_64_${level} PRIVATE -march=x86-64-${level})
+      list(APPEND files $<TARGET_FILE:quasidir_isa_x86_64_${level}>)
+    endforeach()
+  endif()
   add_test(NAME core_disassembly
            COMMAND ${CMAKE_CURRENT_SOURCE_DIR}/check_disassembly.sh "${objdump}" ${arch} ${files})
   set_tests_properties(core_disassembly PROPERTIES SKIP_RETURN_CODE 77)
@@ -181,7 +212,14 @@ endif()
 
 # valgrind knows no AVX-512, so this runs only in builds for the baseline CPU.
 if(QUASIDIR_MEMCHECK)
-  find_program(QUASIDIR_VALGRIND valgrind REQUIRED)
+  find_program(QUASIDIR_VALGRIND valgrind)
+endif()
+if(QUASIDIR_MEMCHECK AND NOT EXISTS "${QUASIDIR_VALGRIND}")
+  # No valgrind here: the suite is there, and says that it skipped.
+  add_test(NAME gateway_tests_valgrind
+           COMMAND sh -c "echo 'SKIPPED: no valgrind on this machine (QUASIDIR_VALGRIND)'; exit 77")
+  set_tests_properties(gateway_tests_valgrind PROPERTIES SKIP_RETURN_CODE 77)
+elseif(QUASIDIR_MEMCHECK)
   # Skipped where valgrind cannot run the suite's program at all.
   add_test(NAME gateway_tests_valgrind
            COMMAND sh -c "if ! \"$0\" --tool=none -q \"$1\" --gtest_list_tests > /dev/null 2>&1; then \

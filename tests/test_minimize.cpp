@@ -10,6 +10,7 @@
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
+#include <cstring>
 #include <deque>
 #include <fstream>
 #include <functional>
@@ -427,6 +428,44 @@ Outcome runOf(const Fun& fun, std::vector<double> x0, const MinimizeOptions& opt
     return r;
 }
 
+// Where this machine's maths library gives other bits than the one that
+// the record pins (tests/vectors/libm_pinned.txt), the first such call;
+// empty where it gives the same.
+std::string libmDiffers()
+{
+    std::ifstream in(QUASIDIR_LIBM_PINNED);
+    std::string line;
+    int read = 0;
+    while (std::getline(in, line)) {
+        if (line.empty() || line[0] == '#') {
+            continue;
+        }
+        char name[16];
+        unsigned long long arg = 0, want = 0;
+        if (std::sscanf(line.c_str(), "%15s %llx %llx", name, &arg, &want) != 3) {
+            continue;
+        }
+        double x;
+        std::memcpy(&x, &arg, sizeof x);
+        const std::string f = name;
+        const double y = f == "sin"     ? std::sin(x)
+                         : f == "cos"   ? std::cos(x)
+                         : f == "exp"   ? std::exp(x)
+                         : f == "log"   ? std::log(x)
+                         : f == "log1p" ? std::log1p(x)
+                         : f == "tanh"  ? std::tanh(x)
+                         : f == "pow"   ? sq(x)
+                                        : std::nan("");
+        ++read;
+        if (bitsOf(y) != want) {
+            double pinned;
+            std::memcpy(&pinned, &want, sizeof pinned);
+            return f + "(" + hex(x) + ") is " + hex(y) + ", not " + hex(pinned);
+        }
+    }
+    return read > 0 ? "" : std::string("nothing read from ") + QUASIDIR_LIBM_PINNED;
+}
+
 TEST(Minimize, GivesTheRecordedRunsOrEndsSoonerOnTheirIterates)
 {
 #if !(defined(__x86_64__) && defined(__GLIBC__))
@@ -436,6 +475,10 @@ TEST(Minimize, GivesTheRecordedRunsOrEndsSoonerOnTheirIterates)
 #endif
     const auto record = readRecord();
     ASSERT_FALSE(record.empty()) << "no runs in " << QUASIDIR_MINIMIZER_RUNS;
+    // On another variant of the library a run that meets one of its other
+    // bits goes elsewhere: such runs are not held, and the test skips.
+    const std::string libm = libmDiffers();
+    std::vector<std::string> unmatched;
     for (const Recorded& run : recordedRuns()) {
         const std::string key = std::string(run.name) + " | " + run.label;
         const auto found = record.find(key);
@@ -457,6 +500,14 @@ TEST(Minimize, GivesTheRecordedRunsOrEndsSoonerOnTheirIterates)
         if (describe(r.summary, r.x) == want.line) {
             continue;
         }
+        const bool sooner = want.kept && r.summary.iterations <= want.iterations &&
+                            r.summary.funcCount <= want.calls &&
+                            each.f.size() <= want.each.size() &&
+                            std::equal(each.f.begin(), each.f.end(), want.each.begin());
+        if (!sooner && !libm.empty()) {
+            unmatched.push_back(key);
+            continue;
+        }
         // Or the run ends sooner, on the record's iterates.
         ASSERT_TRUE(want.kept) << key << ": " << describe(r.summary, r.x)
                                << "\n  the record: " << want.line;
@@ -465,6 +516,15 @@ TEST(Minimize, GivesTheRecordedRunsOrEndsSoonerOnTheirIterates)
         ASSERT_LE(each.f.size(), want.each.size()) << key;
         EXPECT_TRUE(std::equal(each.f.begin(), each.f.end(), want.each.begin()))
             << key << ": the iterates before the end differ";
+    }
+    if (!unmatched.empty()) {
+        std::string runs;
+        for (const std::string& key : unmatched) {
+            runs += "\n  " + key;
+        }
+        GTEST_SKIP() << "the record pins glibc's x86-64 FMA variants of the maths functions "
+                     << "(tests/vectors/libm_pinned.txt), and here " << libm << "; "
+                     << unmatched.size() << " runs differ from the record:" << runs;
     }
 }
 

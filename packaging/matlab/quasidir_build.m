@@ -33,19 +33,22 @@ function quasidir_build()
 here = fileparts(mfilename('fullpath'));
 src = fullfile(here, 'src');
 % The core and the gateway, with one host's entry: MATLAB's mexFunction,
-% or in Octave the adapter in its place.
-sources = {fullfile(src, 'two_loop.cpp'), fullfile(src, 'quasidir_mex.cpp')};
+% or in Octave the adapter in its place. Names in src/: each mex call
+% below runs in a folder of its own and names files by relative paths, so
+% that no path with a space reaches a command line (Octave's mex leaves
+% its output and object paths unquoted there).
+sources = {'two_loop.cpp', 'quasidir_mex.cpp'};
 % private/fixed_dot: inner products in the core's order; private/lbfgs_driver:
 % lbfgs_minimize's loop.
-fixed_dot_sources = {fullfile(src, 'fixed_dot.cpp'), fullfile(src, 'fixed_dot_mex.cpp')};
-driver_sources = {fullfile(src, 'minimize.cpp'), fullfile(src, 'line_search.cpp'), ...
-                  fullfile(src, 'two_loop.cpp'), fullfile(src, 'lbfgs_driver_mex.cpp')};
-matlab_entry = fullfile(src, 'matlab_entry.cpp');
-octave_entry = fullfile(src, 'octave_adapter.cpp');
+fixed_dot_sources = {'fixed_dot.cpp', 'fixed_dot_mex.cpp'};
+driver_sources = {'minimize.cpp', 'line_search.cpp', 'two_loop.cpp', 'lbfgs_driver_mex.cpp'};
+matlab_entry = 'matlab_entry.cpp';
+octave_entry = 'octave_adapter.cpp';
 gnu_flags = '-std=c++17 -ffp-contract=off';
 if exist('OCTAVE_VERSION', 'builtin') ~= 0
     % Octave's mex takes its flags from the environment, and leaves its
-    % object files in the current folder: build in a folder of its own.
+    % object files in the current folder: build in a folder of its own,
+    % each source to an object there, then each module from the objects.
     old_flags = getenv('CXXFLAGS');
     setenv('CXXFLAGS', [strtrim(mkoctfile('-p', 'CXXFLAGS')) ' ' gnu_flags]);
     work = tempname();
@@ -56,13 +59,21 @@ if exist('OCTAVE_VERSION', 'builtin') ~= 0
     % mxCalloc and mxFree calls reach the adapter's own.
     flags = {};
     if isunix() && ~ismac()
-        flags{end + 1} = ['-Wl,--version-script=' fullfile(src, 'octave_exports.map')];
+        copyfile(fullfile(src, 'octave_exports.map'), 'octave_exports.map');
+        flags{end + 1} = '-Wl,--version-script=octave_exports.map';
     end
-    mex('-o', fullfile(here, 'quasidir'), ['-I' src], flags{:}, sources{:}, octave_entry);
-    mex('-o', fullfile(here, 'private', 'fixed_dot'), ['-I' src], flags{:}, ...
-        fixed_dot_sources{:}, octave_entry);
-    mex('-o', fullfile(here, 'private', 'lbfgs_driver'), ['-I' src], flags{:}, ...
-        driver_sources{:}, octave_entry);
+    every = unique([sources, fixed_dot_sources, driver_sources, {octave_entry}]);
+    for k = 1:numel(every)
+        mex('-c', ['-I' src], fullfile(src, every{k}));
+    end
+    modules = {'quasidir', '', sources; 'fixed_dot', 'private', fixed_dot_sources; ...
+               'lbfgs_driver', 'private', driver_sources};
+    for k = 1:size(modules, 1)
+        objects = strrep([modules{k, 3}, {octave_entry}], '.cpp', '.o');
+        built = [modules{k, 1} '.mex'];
+        mex('-o', modules{k, 1}, flags{:}, objects{:});
+        copyfile(built, fullfile(here, modules{k, 2}, built), 'f');
+    end
 else
     if is_msvc()
         warning('quasidir_build:untestedCompiler', ...
@@ -72,12 +83,15 @@ else
     else
         flags = ['CXXFLAGS=$CXXFLAGS ' gnu_flags];
     end
-    mex('-compatibleArrayDims', '-outdir', here, '-output', 'quasidir', flags, ...
-        ['-I' src], sources{:}, matlab_entry);
-    mex('-compatibleArrayDims', '-outdir', fullfile(here, 'private'), '-output', 'fixed_dot', ...
-        flags, ['-I' src], fixed_dot_sources{:}, matlab_entry);
-    mex('-compatibleArrayDims', '-outdir', fullfile(here, 'private'), '-output', ...
-        'lbfgs_driver', flags, ['-I' src], driver_sources{:}, matlab_entry);
+    back = cd(src);
+    cleanup = onCleanup(@() cd(back));
+    mex('-compatibleArrayDims', '-outdir', '..', '-output', 'quasidir', flags, '-I.', ...
+        sources{:}, matlab_entry);
+    mex('-compatibleArrayDims', '-outdir', fullfile('..', 'private'), '-output', 'fixed_dot', ...
+        flags, '-I.', fixed_dot_sources{:}, matlab_entry);
+    mex('-compatibleArrayDims', '-outdir', fullfile('..', 'private'), '-output', ...
+        'lbfgs_driver', flags, '-I.', driver_sources{:}, matlab_entry);
+    clear('cleanup');
 end
 % A quasidir called before the build left the help file in the path
 % cache; without a rehash the self-test that follows would still find it.

@@ -28,12 +28,16 @@ function check_package (version, reordered_module)
   found = regexp (text, "d =\\s+(\\S+)\\s+(\\S+)\\s+newton =\\s+(\\S+)\\s+(\\S+)", "tokens", "once");
   assert (numel (found) == 4 && isequal (found(1:2), found(3:4)), "demo quasidir:\n%s", text);
 
-  ## The demo, with its figure drawn off screen.
-  set (0, "defaultfigurevisible", "off");
-  text = evalc ("demo lbfgs_minimize 1");
-  assert (! isempty (strfind (text, "lbfgs_minimize:")));
-  assert (! isempty (get (0, "children")));
-  close all;
+  ## The demo, with its figure drawn off screen, where Octave can draw.
+  if (isempty (available_graphics_toolkits ()))
+    printf ("SKIPPED: demo lbfgs_minimize: Octave has no graphics toolkit here\n");
+  else
+    set (0, "defaultfigurevisible", "off");
+    text = evalc ("demo lbfgs_minimize 1");
+    assert (! isempty (strfind (text, "lbfgs_minimize:")));
+    assert (! isempty (get (0, "children")));
+    close all;
+  endif
 
   ## Only the public functions are on the path; the helpers are private.
   for name = {"quasidir", "quasidir_selftest", "lbfgs_minimize", "quasidir_demo"}

@@ -45,10 +45,11 @@ EOF
 chmod +x "$wrapper"
 
 # Run from make test, the inherited flags of the outer make would have this
-# one print its directories.
+# one print its directories. The Makefile runs $(MKOCTFILE) through the
+# shell, so the wrapper's path goes in quoted: it may hold spaces.
 log=$work/compile.log
 if ! env -u MAKEFLAGS -u MFLAGS -u MAKELEVEL CXX="$cxx" \
-    make -s --no-print-directory -C "$pkgsrc" MKOCTFILE="$wrapper" quasidir.mex \
+    make -s --no-print-directory -C "$pkgsrc" MKOCTFILE="$(printf %q "$wrapper")" quasidir.mex \
     ../inst/private/fixed_dot.mex ../inst/private/lbfgs_driver.mex >"$log" 2>&1; then
     echo "FAILED: the package's sources do not compile with $cxx"
     cat "$log"

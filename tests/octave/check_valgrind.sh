@@ -18,17 +18,20 @@ log=$PWD/octave_valgrind.log
 # instruction it does not know in a library that Octave loads, say), the
 # suite has nothing to say about the module and is skipped.
 probe=$PWD/octave_valgrind_probe.log
-if ! $valgrind --tool=none -q "$(command -v octave-cli)" --no-gui --norc --no-history \
+if ! "$valgrind" --tool=none -q "$(command -v octave-cli)" --no-gui --norc --no-history \
         --no-window-system --eval 'disp ("octave ran to the end")' >"$probe" 2>&1 \
         || ! grep -q "octave ran to the end" "$probe"; then
     echo "SKIPPED: $valgrind --tool=none cannot run octave-cli to the end here:"
     tail -n 5 "$probe"
     exit 77
 fi
-OCTAVE="$valgrind --tool=memcheck --error-limit=no --leak-check=full --show-leak-kinds=all \
-    --keep-debuginfo=yes \
-    --log-file=$log $(command -v octave-cli)" \
-    "$octave_run" "addpath ('$module_dir', '$probe_dir');
+# Octave under memcheck, as one program for octave-run: the paths may hold
+# spaces.
+wrapper=$PWD/octave_under_memcheck
+printf '#!/usr/bin/env bash\nexec %q --tool=memcheck --error-limit=no --leak-check=full --show-leak-kinds=all --keep-debuginfo=yes --log-file=%q %q "$@"\n' \
+    "$valgrind" "$log" "$(command -v octave-cli)" >"$wrapper"
+chmod +x "$wrapper"
+OCTAVE=$wrapper "$octave_run" "addpath ('$module_dir', '$probe_dir');
       r = quasidir ([1; 2], [1; 0], [2; 1], 0.5);
       assert (r, [0.125; 0.75]);
       for n = [1 7 100]

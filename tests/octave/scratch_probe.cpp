@@ -8,8 +8,19 @@
 
 #include "mex_host.h"
 
+#if defined(__linux__)
+#include <sys/prctl.h>
+#endif
+
 void moduleGateway(int /*nlhs*/, mxArray* plhs[], int /*nrhs*/, const mxArray* prhs[])
 {
+#if defined(__linux__)
+    // The tests count page faults of 4 KiB pages: with transparent huge
+    // pages a block made afresh faults a few 2 MiB pages, and a bound that
+    // tells the pool's choice of block would hold either way. Off for the
+    // process, whatever the machine's setting.
+    prctl(PR_SET_THP_DISABLE, 1, 0, 0, 0);
+#endif
     const std::size_t count = static_cast<std::size_t>(mxGetPr(prhs[0])[0]);
     const std::size_t pairs = static_cast<std::size_t>(mxGetPr(prhs[1])[0]);
     const bool fail = mxGetPr(prhs[2])[0] != 0.0;

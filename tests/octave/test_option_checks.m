@@ -62,9 +62,18 @@ endfunction
 %!          "FiniteDifferenceType", "FinDiffType"; "FiniteDifferenceStepSize", "FinDiffRelStep";
 %!          "CheckGradients", "DerivativeCheck"; "PlotFcn", "PlotFcns"};
 %! ## PlotFcn's values make a figure each: out of sight, and closed at the end.
+%! ## Where Octave cannot draw, the values it takes are not run (the ones it
+%! ## refuses still are).
+%! drawing = ! isempty (available_graphics_toolkits ());
+%! if (! drawing)
+%!   printf ("SKIPPED: PlotFcn's accepted values: Octave has no graphics toolkit here\n");
+%! endif
 %! set (0, "defaultfigurevisible", "off");
 %! quiet = warning ("off", "Octave:gnuplot-graphics");
 %! for k = 1:rows (cases)
+%!   if (! drawing && strcmp (cases{k, 1}, "PlotFcn"))
+%!     cases{k, 2} = {};
+%!   endif
 %!   names = [cases(k, 1), older(strcmp (older(:, 1), cases{k, 1}), 2)'];
 %!   ## Display once only, so that the value under test is the one used.
 %!   quiet = merge (strcmp (cases{k, 1}, "Display"), {{}}, {{"Display", "off"}}){1};

@@ -24,6 +24,32 @@ struct Rng {
 
 }  // namespace
 
+double portableExp(double x)
+{
+    if (!(x == x)) {
+        return x;
+    }
+    if (x > 709.8) {
+        return std::numeric_limits<double>::infinity();
+    }
+    if (x < -745.2) {
+        return 0;
+    }
+    // x = k ln 2 + r, |r| <= ln 2 / 2: ln 2 in two parts, the first with
+    // 32 low bits of zeros, so that k times it is exact for |k| < 2^11.
+    const double ln2Hi = 0x1.62e42feep-1;
+    const double ln2Lo = 0x1.a39ef35793c76p-33;
+    const double k = std::floor(x * 0x1.71547652b82fep0 + 0.5);
+    const double r = (x - k * ln2Hi) - k * ln2Lo;
+    // e^r = 1 + r (1 + r/2 (1 + r/3 (...))) to r^13 / 13!, whose remainder
+    // is below 2^-60 for |r| <= 0.35.
+    double p = 1;
+    for (int j = 13; j >= 1; --j) {
+        p = 1 + r * p / j;
+    }
+    return std::ldexp(p, static_cast<int>(k));
+}
+
 Problem arwhead(int n)
 {
     Problem p;
@@ -66,8 +92,8 @@ Problem osborne1()
         }
         for (int i = 0; i < 33; ++i) {
             const double t = 10.0 * i;
-            const double e4 = std::exp(-t * x[3]);
-            const double e5 = std::exp(-t * x[4]);
+            const double e4 = portableExp(-t * x[3]);
+            const double e5 = portableExp(-t * x[4]);
             const double r = y[i] - (x[0] + x[1] * e4 + x[2] * e5);
             f += r * r;
             g[0] += -2 * r;

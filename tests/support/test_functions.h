@@ -2,7 +2,8 @@
 // classics with known minima, and gradients that do not fit f: what the
 // minimiser's endings are measured on (bench/bench_endings.cpp) and tested
 // against (tests/test_minimize.cpp). The arithmetic is plain C++; the
-// transcendental functions are the C library's.
+// transcendental functions are the C library's, except where a test holds
+// a run's counts: there the tests' own portableExp.
 #ifndef QUASIDIR_TESTING_TEST_FUNCTIONS_H
 #define QUASIDIR_TESTING_TEST_FUNCTIONS_H
 
@@ -11,6 +12,11 @@
 #include <vector>
 
 namespace quasidir::support {
+
+// e^x in double, within a few units in the last place, from +, -, *, /,
+// floor and ldexp alone: the same bits on every machine, where the C
+// library's exp has variants that the CPU picks (glibc's for FMA differs).
+double portableExp(double x);
 
 // f and g at x.
 using Fun = std::function<void(const double* x, double& f, double* g)>;
@@ -29,7 +35,8 @@ struct Problem {
 // ARWHEAD: sum over i < n of (-4 x_i + 3) + (x_i^2 + x_n^2)^2, from ones;
 // f* = 0 at (1, ..., 1, 0), where the terms are O(1) and cancel.
 Problem arwhead(int n);
-// Osborne 1: 33 residuals y_i - model(t_i), from its standard start.
+// Osborne 1: 33 residuals y_i - model(t_i), from its standard start; its
+// exponentials are portableExp's.
 Problem osborne1();
 // sum log(1 + exp(-b_i a_i'x)) + 1e-3 |x|^2 / 2 over m samples of d
 // features, drawn from a fixed generator; from 0.

@@ -4,7 +4,11 @@ line as the record has it, or a run that ends sooner on the same iterates
 (its f at each iteration the record's, as far as it goes, and no more
 calls), which is how a better stopping test changes a run.
 
-Usage: check_minimizer_runs.py <record> <runs>
+The record holds the bits of the maths library that libm_pinned.txt names.
+Given the file that libm_differs.m wrote, where this machine's library gives
+other bits, runs that differ are reported and the check skips (exit 77).
+
+Usage: check_minimizer_runs.py <record> <runs> [<libm_differs output>]
 """
 import sys
 
@@ -18,7 +22,7 @@ def fields(line):
     return parts[0] + " | " + parts[1], int(counts[2]), int(counts[4]), each.split()
 
 
-def main(record_file, runs_file):
+def main(record_file, runs_file, libm_file=None):
     record = open(record_file, encoding="utf-8").read().splitlines()
     runs = open(runs_file, encoding="utf-8").read().splitlines()
     if len(record) != len(runs):
@@ -42,10 +46,15 @@ def main(record_file, runs_file):
         failed += 1
         print(f"FAILED: {key}\n  record: {want}\n  run:    {got}")
     print(f"{same} runs as recorded, {sooner} ending sooner on the same iterates, {failed} otherwise")
+    libm = open(libm_file, encoding="utf-8").read().strip() if libm_file else ""
+    if failed and libm:
+        print(f"SKIPPED: the record pins glibc's x86-64 FMA variants of the maths functions "
+              f"(libm_pinned.txt), and here {libm}: the {failed} runs above are not held")
+        return 77
     return 1 if failed else 0
 
 
 if __name__ == "__main__":
-    if len(sys.argv) != 3:
+    if len(sys.argv) not in (3, 4):
         sys.exit(__doc__)
-    sys.exit(main(sys.argv[1], sys.argv[2]))
+    sys.exit(main(*sys.argv[1:]))
