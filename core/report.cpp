@@ -74,6 +74,9 @@ std::string MinimizeSummary::fullReport() const
                                                        : "no: the run has no point of its own");
     r += format("f                       %.17g\n", f);
     r += format("first-order optimality  %.6g\n", firstOrderOptimality);
+    r += noise > 0
+             ? format("noise of f              %.3g, as the line searches measured it\n", noise)
+             : std::string("noise of f              not measured\n");
     r += format("variables               %d\n", n);
     r +=
         format("iterations              %.0f of maxIterations %.0f\n", iterations, o.maxIterations);

@@ -347,6 +347,18 @@ TEST(MinimizeApi, TheReportsGiveEveryCountAndTolerance)
         EXPECT_NE(full.find(part), std::string::npos) << "missing \"" << part << "\" in\n" << full;
     }
     EXPECT_EQ(full.back(), '\n');
+
+    // f's noise as measured, or that it was not.
+    MinimizeSummary measured = s;
+    measured.noise = 1.25e-9;
+    EXPECT_NE(measured.fullReport().find("noise of f              1.25e-09, as the line searches"),
+              std::string::npos)
+        << measured.fullReport();
+    MinimizeSummary unmeasured = s;
+    unmeasured.noise = 0;
+    EXPECT_NE(unmeasured.fullReport().find("noise of f              not measured\n"),
+              std::string::npos)
+        << unmeasured.fullReport();
 }
 
 #if defined(QUASIDIR_TEST_THREADS)
