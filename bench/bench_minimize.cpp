@@ -94,7 +94,7 @@ int main(int argc, char** argv)
     std::fprintf(out, "| n | us per iteration | floor, us | ratio | faults per iteration |\n");
     std::fprintf(out, "|---:|---:|---:|---:|---:|\n");
     const int m = 10;
-    for (int n : {10000, 100000, 1000000}) {
+    for (int n : {1000, 10000, 100000, 1000000}) {
         const int rounds = n >= 1000000 ? 3 : 7;
         quasidir::MinimizeOptions options;
         options.maxIterations = 60;

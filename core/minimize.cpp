@@ -238,6 +238,7 @@ private:
     bool evaluate(fp::Saved& saved, const double* at, double& f, double* g);
     bool observe(fp::Saved& saved, RunState state, const double* d, double t);
     double restart();
+    void dropPairs();
     bool unresolved(const Point& p0, double fx) const;
     // The first-order optimality that the stopping tests use.
     double optimality() const;
@@ -334,10 +335,16 @@ double Run::optimality() const
 // max(abs(x)). Gives pred = -g'd.
 double Run::restart()
 {
+    dropPairs();
+    return direction(n_, g_, g_, -gamma_, w_.d);
+}
+
+// No pairs, and H = gamma I with gamma = 1 / max |g|.
+void Run::dropPairs()
+{
     k_ = 0;
     const double big = maxAbs(n_, g_);
     gamma_ = 1 / (big > DBL_MIN ? big : DBL_MIN);
-    return direction(n_, g_, g_, -gamma_, w_.d);
 }
 
 // Whether x + t*d differs from x anywhere; leaves x + t*d in w_.xt for the
@@ -470,7 +477,8 @@ void Run::run(fp::Saved& saved)
     if (observe(saved, RunState::kInit, nullptr, 0)) {
         ended = true;
     }
-    restart();
+    // The loop forms the first direction itself.
+    dropPairs();
     bool stepped = false;  // whether a step was taken, and max |s| of the last
     double bigs = 0;
     double bigx = 0;  // max |x| and max |g|, once the last step gave them
