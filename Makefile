@@ -98,6 +98,7 @@ endif
 bench: default
 	scripts/install-deps bench
 	rm -f build/bench/*.md build/bench/*.txt
+	uptime > build/bench/load.start
 	build/bench/quasidir_bench --benchmark_enable_random_interleaving=true | tee build/bench/cxx_sweep.txt
 	build/bench/quasidir_minimize_bench build/bench/minimize_core.md
 	if [ -x build/bench/quasidir_peers_bench ]; then \

@@ -150,14 +150,23 @@ double maxAbs(std::ptrdiff_t n, const double* a)
     return ma;
 }
 
-bool allFinite(std::ptrdiff_t n, const double* a)
+// max |x[j]| and max |g[j]|, as maxAbs gives them, and whether every g[j]
+// is finite: the first point's checks in one pass.
+bool sizedIfFinite(std::ptrdiff_t n, const double* x, const double* g, double& bigx, double& bigg)
 {
+    double ra = 0;
+    double rb = 0;
+    bool finite = true;
     for (std::ptrdiff_t j = 0; j < n; ++j) {
-        if (!std::isfinite(a[j])) {
-            return false;
-        }
+        const double v = std::fabs(x[j]);
+        const double w = std::fabs(g[j]);
+        ra = v > ra ? v : ra;
+        rb = w > rb ? w : rb;
+        finite = finite && std::isfinite(g[j]);
     }
-    return true;
+    bigx = ra;
+    bigg = rb;
+    return finite;
 }
 
 // The loops below each make one pass where the m-code made several: every
@@ -238,7 +247,7 @@ private:
     bool evaluate(fp::Saved& saved, const double* at, double& f, double* g);
     bool observe(fp::Saved& saved, RunState state, const double* d, double t);
     double restart();
-    void dropPairs();
+    void dropPairs(double big);
     bool unresolved(const Point& p0, double fx) const;
     // The first-order optimality that the stopping tests use.
     double optimality() const;
@@ -335,15 +344,14 @@ double Run::optimality() const
 // max(abs(x)). Gives pred = -g'd.
 double Run::restart()
 {
-    dropPairs();
+    dropPairs(maxAbs(n_, g_));
     return direction(n_, g_, g_, -gamma_, w_.d);
 }
 
-// No pairs, and H = gamma I with gamma = 1 / max |g|.
-void Run::dropPairs()
+// No pairs, and H = gamma I with gamma = 1 / max |g| (big).
+void Run::dropPairs(double big)
 {
     k_ = 0;
-    const double big = maxAbs(n_, g_);
     gamma_ = 1 / (big > DBL_MIN ? big : DBL_MIN);
 }
 
@@ -467,7 +475,9 @@ void Run::run(fp::Saved& saved)
         finish(Termination::kObjectiveFailed, 0);
         return;
     }
-    if (!(std::isfinite(f_) && allFinite(n_, g_))) {
+    double bigx = 0;  // max |x| and max |g|, at x0 and once the last step gave them
+    double bigg = 0;
+    if (!(std::isfinite(f_) && sizedIfFinite(n_, x_, g_, bigx, bigg))) {
         finish(Termination::kNotFiniteAtX0, 0);
         return;
     }
@@ -478,14 +488,12 @@ void Run::run(fp::Saved& saved)
         ended = true;
     }
     // The loop forms the first direction itself.
-    dropPairs();
+    dropPairs(bigg);
     bool stepped = false;  // whether a step was taken, and max |s| of the last
     double bigs = 0;
-    double bigx = 0;  // max |x| and max |g|, once the last step gave them
-    double bigg = 0;
     double gs = 0;  // g . s of the newest pair, when the last step stored it
     bool newest = false;
-    bool sized = false;
+    bool sized = true;
     double fold = f_;
     double* const d = w_.d;
     try {
