@@ -36,8 +36,8 @@ constexpr int kPoints = 3;  // g, the line search's best point and its trial
 
 // The ring starts with room for this many pairs (or m, if fewer) and
 // doubles, up to m, when a pair arrives to find it full: a run's memory is
-// at most twice what it stores, and at most log2(m / kFirstPairs) + 1 of
-// its allocations fall inside the loop, none once the ring holds m.
+// at most twice what it stores, and the ring grows (allocates) inside the
+// loop at most log2(m / kFirstPairs) + 1 times, never once it holds m.
 constexpr std::size_t kFirstPairs = 16;
 constexpr int kMostChunks = 64;
 
