@@ -73,7 +73,8 @@ $(addprefix test-,$(PRESETS)): test-%: %
 test-variants:
 	set -e; for v in $(VARIANTS); do cmake --workflow --preset $$v; done
 
-# The C++ benchmark, the core of each compiler and flags at four placements
+# The C++ benchmark, the core beside the C and C++ L-BFGS libraries where
+# they are installed, the core of each compiler and flags at four placements
 # (bench/bench_placement.cpp), the same product timed from Octave, lbfgs_minimize
 # against fminunc on the standard test problems, and the false claims of
 # convergence of each solver (bench/false_claims.m), the time to the
@@ -105,8 +106,12 @@ endif
 bench: default
 	scripts/install-deps bench
 	rm -f build/bench/*.md build/bench/*.txt
+	uptime > build/bench/load.start
 	build/bench/quasidir_bench --benchmark_enable_random_interleaving=true | tee build/bench/cxx_sweep.txt
 	build/bench/quasidir_minimize_bench build/bench/minimize_core.md
+	if [ -x build/bench/quasidir_peers_bench ]; then \
+	    build/bench/quasidir_peers_bench build/bench/peers.md; \
+	else echo "bench: no libLBFGS, NLopt or Ceres found; the peers' benchmark is skipped"; fi
 	build/bench/quasidir_endings_bench build/bench/endings.md build/bench/endings_runs.log
 	build/bench/bench_placement build/bench/placement.md
 	$(OCTAVE_RUN) "addpath('$(CURDIR)/build/octave', '$(CURDIR)/build/bench-octave', '$(CURDIR)/bench', '$(CURDIR)/tests/support'); \

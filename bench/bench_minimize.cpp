@@ -1,7 +1,7 @@
 // quasidir::minimize against its floor: per iteration, the calls of f and
 // g that the iteration made plus one steady-state product, on extended
 // Rosenbrock; and the minor page faults of each iteration after the first
-// m, which must be 0 (the run takes its memory at its start).
+// m, which must be 0 (with m = 10 the run takes its memory at its start).
 // Usage: quasidir_minimize_bench <table.md>
 #include <quasidir/minimize.h>
 #include <quasidir/two_loop.h>
@@ -94,7 +94,7 @@ int main(int argc, char** argv)
     std::fprintf(out, "| n | us per iteration | floor, us | ratio | faults per iteration |\n");
     std::fprintf(out, "|---:|---:|---:|---:|---:|\n");
     const int m = 10;
-    for (int n : {10000, 100000, 1000000}) {
+    for (int n : {1000, 10000, 100000, 1000000}) {
         const int rounds = n >= 1000000 ? 3 : 7;
         quasidir::MinimizeOptions options;
         options.maxIterations = 60;

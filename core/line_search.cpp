@@ -276,7 +276,9 @@ Status search(Line& line, const Point& p0, double budget, Point& p, double& used
         return q.f < p0.f && q.dg >= lower && q.dg <= upper;
     };
     double t = 1;
-    const Point* const live[4] = {&prev, &best, &lo, &hi};
+    // Besides the newest trial, only the best point can be returned, so
+    // only its g must be kept: the minimiser keeps three gradients, not six.
+    const Point* const live[4] = {&best, &best, &best, &best};
     while (used < most) {
         if (!line.moves(t)) {
             status = Status::kStill;

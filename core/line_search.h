@@ -30,8 +30,8 @@ public:
     // Whether the step t still changes x; always called just before at(t).
     virtual bool moves(double t) = 0;
     // The point at step t. Its g must be kept apart from the g of every
-    // point in live (four of them, some with a null g), which the search
-    // may still return.
+    // point in live (four of them, some with a null g, some the same),
+    // which the search may still return.
     virtual Point at(double t, const Point* const live[4]) = 0;
 };
 

@@ -29,69 +29,88 @@ using line::Status;
 
 constexpr double kEps = DBL_EPSILON;
 
-// The run's arrays, taken once at its start. The pairs live in a ring of
-// columns: the newest pair takes the place of the oldest by an exchange of
-// pointers, so no column moves. g lives in one of kPoints buffers, so a
-// trial point becomes the current one without a copy.
-constexpr int kPoints = 6;  // g, and the line search's prev, best, lo, hi and trial
+// The run's arrays. The pairs live in a ring of columns, and g in one of
+// kPoints buffers: a new pair is written into the columns that are free
+// (x + t*d's and the spare gradient's) and changes places with the slot it
+// takes, and a trial point becomes the current one, by an exchange of
+// pointers, so no column moves or is copied.
+constexpr int kPoints = 3;  // g, the line search's best point and its trial
+
+// The ring starts with room for this many pairs (or m, if fewer) and
+// doubles, up to m, when a pair arrives to find it full: a run's memory is
+// at most twice what it stores, and the ring grows (allocates) inside the
+// loop at most log2(m / kFirstPairs) + 1 times, never once it holds m.
+constexpr std::size_t kFirstPairs = 16;
+constexpr int kMostChunks = 64;
 
 struct Workspace {
-    std::unique_ptr<double[]> block;
-    std::unique_ptr<const double*[]> pointers;
+    std::unique_ptr<double[]> block;  // the gradients, d and x + t*d
+    std::unique_ptr<double[]> chunks[kMostChunks];
+    int chunkCount = 0;
+    std::unique_ptr<double*[]> ring;            // the ring's columns
+    std::unique_ptr<const double*[]> pointers;  // the product's lists
+    std::unique_ptr<double[]> scalars;          // rho by slot, rho oldest first, alpha
     double* grad[kPoints] = {};
     double* d = nullptr;
-    double* xt = nullptr;  // the trial point x + t*d
-    double* s = nullptr;   // the last step, a column out of the ring
-    double* y = nullptr;
-    double* rho = nullptr;
-    double* alpha = nullptr;
-    double* beta = nullptr;
-    double* Q = nullptr;
-    double* R = nullptr;
-    double* product = nullptr;  // -d, as the product gives it
-    double** ringS = nullptr;   // m columns each, in ring order
+    double* xt = nullptr;      // the trial point x + t*d; free once the search ends
+    double** ringS = nullptr;  // capacity columns each, by slot
     double** ringY = nullptr;
-    const double** listS = nullptr;  // the same, oldest first, for the product
+    const double** listS = nullptr;  // the stored pairs, oldest first, for the product
     const double** listY = nullptr;
-    std::unique_ptr<double*[]> ring;
+    double* rhoRing = nullptr;  // 1 / (y . s) of each slot's pair
+    double* rho = nullptr;      // the same, oldest first
+    double* alpha = nullptr;
+    const std::size_t n;
+    const std::size_t m;
+    std::size_t capacity = 0;
 
-    Workspace(std::size_t n, std::size_t m)
+    Workspace(std::size_t n_, std::size_t m_) : n(n_), m(m_)
     {
         // Not zero-filled: every element read has been written, and pages
         // are touched only as the pairs fill them.
-        // kPoints gradients; d, x + t*d, s, y and the product; the ring;
-        // Q, R; rho, alpha, beta.
-        const std::size_t count = n * (kPoints + 5) + 2 * n * m + 2 * n * (m + 1) + 3 * m;
-        block.reset(new double[count]);
-        ring.reset(new double*[2 * m]);
-        pointers.reset(new const double*[2 * m]);
+        block.reset(new double[n * (kPoints + 2)]);
         double* p = block.get();
-        auto take = [&p](std::size_t k) {
-            double* q = p;
-            p += k;
-            return q;
-        };
         for (double*& b : grad) {
-            b = take(n);
+            b = p;
+            p += n;
         }
-        d = take(n);
-        xt = take(n);
-        s = take(n);
-        y = take(n);
-        product = take(n);
-        ringS = ring.get();
-        ringY = ring.get() + m;
-        for (std::size_t i = 0; i < m; ++i) {
-            ringS[i] = take(n);
-            ringY[i] = take(n);
+        d = p;
+        xt = p + n;
+        grow(m < kFirstPairs ? m : kFirstPairs);
+    }
+
+    // Room for `pairs` pairs (capacity < pairs <= m). Everything is taken
+    // before anything changes, so std::bad_alloc leaves the ring as it was.
+    void grow(std::size_t pairs)
+    {
+        const std::size_t added = pairs - capacity;
+        std::unique_ptr<double[]> columns(new double[2 * n * added]);
+        std::unique_ptr<double*[]> table(new double*[2 * pairs]);
+        std::unique_ptr<const double*[]> lists(new const double*[2 * pairs]);
+        std::unique_ptr<double[]> values(new double[3 * pairs]);
+        double** newS = table.get();
+        double** newY = newS + pairs;
+        for (std::size_t i = 0; i < capacity; ++i) {
+            newS[i] = ringS[i];
+            newY[i] = ringY[i];
+            values[i] = rhoRing[i];
         }
-        Q = take(n * (m + 1));
-        R = take(n * (m + 1));
-        rho = take(m);
-        alpha = take(m);
-        beta = take(m);
+        for (std::size_t i = capacity; i < pairs; ++i) {
+            newS[i] = columns.get() + 2 * n * (i - capacity);
+            newY[i] = newS[i] + n;
+        }
+        chunks[chunkCount++] = std::move(columns);
+        ring = std::move(table);
+        pointers = std::move(lists);
+        scalars = std::move(values);
+        ringS = newS;
+        ringY = newY;
         listS = pointers.get();
-        listY = pointers.get() + m;
+        listY = listS + pairs;
+        rhoRing = scalars.get();
+        rho = rhoRing + pairs;
+        alpha = rho + pairs;
+        capacity = pairs;
     }
 };
 
@@ -144,14 +163,23 @@ double maxAbs(std::ptrdiff_t n, const double* a)
     return ma;
 }
 
-bool allFinite(std::ptrdiff_t n, const double* a)
+// max |x[j]| and max |g[j]|, as maxAbs gives them, and whether every g[j]
+// is finite: the first point's checks in one pass.
+bool sizedIfFinite(std::ptrdiff_t n, const double* x, const double* g, double& bigx, double& bigg)
 {
+    double ra = 0;
+    double rb = 0;
+    bool finite = true;
     for (std::ptrdiff_t j = 0; j < n; ++j) {
-        if (!std::isfinite(a[j])) {
-            return false;
-        }
+        const double v = std::fabs(x[j]);
+        const double w = std::fabs(g[j]);
+        ra = v > ra ? v : ra;
+        rb = w > rb ? w : rb;
+        finite = finite && std::isfinite(g[j]);
     }
-    return true;
+    bigx = ra;
+    bigg = rb;
+    return finite;
 }
 
 // The loops below each make one pass where the m-code made several: every
@@ -169,6 +197,17 @@ double direction(std::ptrdiff_t n, const double* g, const double* v, double scal
         gd += p;
     }
     return -gd;
+}
+
+// a . b, from +0.0 in row order.
+double dot(std::ptrdiff_t n, const double* a, const double* b)
+{
+    double ab = 0;
+    for (std::ptrdiff_t j = 0; j < n; ++j) {
+        const double p = a[j] * b[j];
+        ab += p;
+    }
+    return ab;
 }
 
 // g . d if every g[j] is finite; ok says whether they are.
@@ -222,6 +261,7 @@ private:
     bool evaluate(fp::Saved& saved, const double* at, double& f, double* g);
     bool observe(fp::Saved& saved, RunState state, const double* d, double t);
     double restart();
+    void dropPairs(double big);
     double scaledRestart();
     void updateLevel();
     bool withinDifferenceError();
@@ -338,10 +378,15 @@ double Run::optimality() const
 // max(abs(x)). Gives pred = -g'd.
 double Run::restart()
 {
-    k_ = 0;
-    const double big = maxAbs(n_, g_);
-    gamma_ = 1 / (big > DBL_MIN ? big : DBL_MIN);
+    dropPairs(maxAbs(n_, g_));
     return direction(n_, g_, g_, -gamma_, w_.d);
+}
+
+// No pairs, and H = gamma I with gamma = 1 / max |g| (big).
+void Run::dropPairs(double big)
+{
+    k_ = 0;
+    gamma_ = 1 / (big > DBL_MIN ? big : DBL_MIN);
 }
 
 // Whether x + t*d differs from x anywhere; leaves x + t*d in w_.xt for the
@@ -361,6 +406,8 @@ bool Run::moves(double t)
 }
 
 // f and g at x + t*d (in w_.xt), g into a buffer that no live point holds.
+// The search keeps at most one earlier point that it may return, so of the
+// three buffers one is always free.
 Point Run::at(double t, const Point* const live[4])
 {
     double* buffer = nullptr;
@@ -373,6 +420,9 @@ Point Run::at(double t, const Point* const live[4])
             buffer = b;
             break;
         }
+    }
+    if (buffer == nullptr) {
+        throw std::logic_error("quasidir::minimize: the line search holds every gradient buffer");
     }
     Point p;
     p.t = t;
@@ -558,7 +608,9 @@ void Run::run(fp::Saved& saved)
     }
     f_ = f0;
     evaluated_ = true;
-    if (!(std::isfinite(f_) && allFinite(n_, g_))) {
+    double bigx = 0;  // max |x| and max |g|, at x0 and once the last step gave them
+    double bigg = 0;
+    if (!(std::isfinite(f_) && sizedIfFinite(n_, x_, g_, bigx, bigg))) {
         finish(Termination::kNotFiniteAtX0, 0);
         return;
     }
@@ -569,11 +621,13 @@ void Run::run(fp::Saved& saved)
     if (observe(saved, RunState::kInit, nullptr, 0)) {
         ended = true;
     }
-    restart();
-    const double* step = nullptr;  // the last step s, once there is one
-    double bigx = 0;               // max |x| and max |g|, once the last step gave them
-    double bigg = 0;
-    bool sized = false;
+    // The loop forms the first direction itself.
+    dropPairs(bigg);
+    bool stepped = false;  // whether a step was taken, and max |s| of the last
+    double bigs = 0;
+    double gs = 0;  // g . s of the newest pair, when the last step stored it
+    bool newest = false;
+    bool sized = true;
     double fold = f_;
     double* const d = w_.d;
     try {
@@ -593,12 +647,15 @@ void Run::run(fp::Saved& saved)
                     const std::size_t slot = (first_ + i) % m_;
                     w_.listS[i] = w_.ringS[slot];
                     w_.listY[i] = w_.ringY[slot];
+                    w_.rho[i] = w_.rhoRing[slot];
                 }
-                twoLoopProductListed(static_cast<int>(n_), static_cast<int>(k_), g_, w_.listS,
-                                     w_.listY, gamma_, w_.rho, w_.alpha, w_.beta, w_.Q, w_.R,
-                                     w_.product);
-                pred = direction(n_, g_, w_.product, -1.0, d);
+                if (!newest) {
+                    gs = dot(n_, g_, w_.listS[k_ - 1]);
+                }
+                pred = -twoLoopDirectionListed(static_cast<int>(n_), static_cast<int>(k_), g_,
+                                               w_.listS, w_.listY, w_.rho, gs, gamma_, w_.alpha, d);
             }
+            newest = false;
             bool fresh = k_ == 0;
             if (!(pred > 0) || (!fresh && pred <= 4 * kEps * std::fabs(f_))) {
                 // Not a descent direction, or one that predicts no decrease
@@ -625,12 +682,12 @@ void Run::run(fp::Saved& saved)
                 detail = optimality;
                 break;
             }
-            if (near && step != nullptr && maxAbs(n_, step) <= options_.stepTolerance * xx) {
+            if (near && stepped && bigs <= options_.stepTolerance * xx) {
                 termination = Termination::kStepTolerance;
-                detail = maxAbs(n_, step) / xx;
+                detail = bigs / xx;
                 break;
             }
-            if (near && step != nullptr && fold - f_ <= ftol) {
+            if (near && stepped && fold - f_ <= ftol) {
                 termination = Termination::kFunctionTolerance;
                 detail = (fold - f_) / fx;
                 break;
@@ -708,15 +765,25 @@ void Run::run(fp::Saved& saved)
                                                              : Termination::kLineSearchFailed;
                 break;
             }
-            // p is taken: s = t*d, y = g_new - g.
+            // p is taken: s = t*d, y = g_new - g, into the columns that the
+            // search has done with: x + t*d's and the gradient buffer that
+            // holds neither g nor g_new. With them, in the same pass, the new
+            // x, the sums of the pair, g_new . s for the next product, and
+            // the maxima of the stopping tests.
             t_ = p.t;
-            double* const s = w_.s;
-            double* const y = w_.y;
+            int spare = 0;
+            while (w_.grad[spare] == g_ || w_.grad[spare] == p.g) {
+                ++spare;
+            }
+            double* const s = w_.xt;
+            double* const y = w_.grad[spare];
             double ss = 0;
             double sy = 0;
             double yy = 0;
+            gs = 0;
             bigx = 0;
             bigg = 0;
+            bigs = 0;
             double nong = 0;  // 0 while every g[j] is finite
             for (std::ptrdiff_t j = 0; j < n_; ++j) {
                 const double sj = t_ * d[j];
@@ -729,18 +796,22 @@ void Run::run(fp::Saved& saved)
                 const double a = sj * sj;
                 const double b = sj * yj;
                 const double c = yj * yj;
+                const double e = gj * sj;
                 ss += a;
                 sy += b;
                 yy += c;
+                gs += e;
                 const double ax = std::fabs(xj);
                 const double ag = std::fabs(gj);
+                const double as = std::fabs(sj);
                 bigx = ax > bigx ? ax : bigx;
                 bigg = ag > bigg ? ag : bigg;
+                bigs = as > bigs ? as : bigs;
                 nong += ag - ag;
             }
             bigg += nong;  // NaN if g is not finite, as maxAbs
             sized = true;
-            step = s;
+            stepped = true;
             fold = f_;
             f_ = p.f;
             g_ = p.g;
@@ -749,20 +820,27 @@ void Run::run(fp::Saved& saved)
             if (sy > 0) {
                 // The pair takes the next free slot of the ring, or the
                 // oldest's; its columns and s, y change places, so nothing
-                // is copied.
+                // is copied. Slots are used in order until the ring first
+                // fills (first_ stays 0), so a slot past the ring's room is
+                // the next one and the ring grows to take it.
                 std::size_t slot;
                 if (k_ < m_) {
                     slot = (first_ + k_) % m_;
+                    if (slot >= w_.capacity) {
+                        w_.grow(2 * w_.capacity < m_ ? 2 * w_.capacity : m_);
+                    }
                     k_ += 1;
                 } else {
                     slot = first_;
                     first_ = (first_ + 1) % m_;
                 }
-                w_.s = w_.ringS[slot];
-                w_.y = w_.ringY[slot];
+                w_.xt = w_.ringS[slot];
+                w_.grad[spare] = w_.ringY[slot];
                 w_.ringS[slot] = s;
                 w_.ringY[slot] = y;
+                w_.rhoRing[slot] = 1.0 / sy;
                 gamma_ = sy / yy;
+                newest = true;
             }
             bool limited = false;
             if (f_ <= options_.objectiveLimit) {

@@ -244,6 +244,87 @@ QUASIDIR_NOINLINE void product(int n, int m, const double* v, const Pairs pairs,
     }
 }
 
+// twoLoopDirectionListed's arithmetic: the steps of product() with q_i and
+// r_i each written over the last in d, which each pass reads before it
+// writes the same element, so no element changes value; rho and v . S_{m-1}
+// come from the caller; the last pass gives -r_m and its inner product with v.
+template <typename Pairs>
+double directionInPlace(int n, int m, const double* v, const Pairs pairs, const double* rho,
+                        double vs, double gamma, double* alpha, double* d)
+{
+    const std::ptrdiff_t N = n;
+    double a = vs * rho[m - 1];
+    alpha[m - 1] = a;
+    const double* q = v;  // Q_{i+1}: v itself until the first pass writes d
+
+    // Step 3 down to pair 1: Q_i = Q_{i+1} - Y_i*alpha[i], with Q_i . S_{i-1}.
+    QUASIDIR_SCALAR_LOOP
+    for (std::ptrdiff_t i = m - 1; i >= 1; --i) {
+        const double* Yi = pairs.y(i);
+        const double* Sp = pairs.s(i - 1);
+        double qs = 0.0;
+        QUASIDIR_EACH_ROW(j, N, {
+            const double u = Yi[j] * a;
+            const double qj = q[j] - u;
+            d[j] = qj;
+            const double t = qj * Sp[j];
+            qs += t;
+        });
+        q = d;
+        a = qs * rho[i - 1];
+        alpha[i - 1] = a;
+    }
+
+    // Pair 0, step 4 and R_0 . Y_0.
+    double b;
+    {
+        const double* Y0 = pairs.y(0);
+        double ry = 0.0;
+        QUASIDIR_EACH_ROW(j, N, {
+            const double u = Y0[j] * a;
+            const double qj = q[j] - u;
+            const double r = qj * gamma;
+            d[j] = r;
+            const double t = r * Y0[j];
+            ry += t;
+        });
+        b = ry * rho[0];
+    }
+
+    // Step 5: R_{i+1} = (alpha[i] - beta[i])*S_i + R_i, with R_{i+1} . Y_{i+1}.
+    QUASIDIR_SCALAR_LOOP
+    for (std::ptrdiff_t i = 0; i < m - 1; ++i) {
+        const double c = alpha[i] - b;
+        const double* Si = pairs.s(i);
+        const double* Yn = pairs.y(i + 1);
+        double ry = 0.0;
+        QUASIDIR_EACH_ROW(j, N, {
+            const double w = c * Si[j];
+            const double r = w + d[j];
+            d[j] = r;
+            const double t = r * Yn[j];
+            ry += t;
+        });
+        b = ry * rho[i + 1];
+    }
+
+    // The last pair's update, and d = -1 * R_m with v . d.
+    double vd = 0.0;
+    {
+        const double c = alpha[m - 1] - b;
+        const double* Sk = pairs.s(m - 1);
+        QUASIDIR_EACH_ROW(j, N, {
+            const double w = c * Sk[j];
+            const double r = w + d[j];
+            const double dj = -1.0 * r;
+            d[j] = dj;
+            const double p = v[j] * dj;
+            vd += p;
+        });
+    }
+    return vd;
+}
+
 }  // namespace
 
 // The arithmetic runs in an environment of its own: round to nearest, no
@@ -275,6 +356,17 @@ void twoLoopProductListed(int n, int m, const double* v, const double* const* S,
         product<false>(n, m, v, pairs, gamma, rho, alpha, beta, Q, R, out);
     }
     fp::leave(saved);
+}
+
+}  // namespace quasidir
+
+namespace quasidir {
+
+double twoLoopDirectionListed(int n, int m, const double* v, const double* const* S,
+                              const double* const* Y, const double* rho, double vs, double gamma,
+                              double* alpha, double* d)
+{
+    return directionInPlace(n, m, v, Listed{S, Y}, rho, vs, gamma, alpha, d);
 }
 
 }  // namespace quasidir

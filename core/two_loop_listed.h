@@ -19,6 +19,27 @@ void twoLoopProductListed(int n, int m, const double* v, const double* const* S,
                           const double* const* Y, double gamma, double* rho, double* alpha,
                           double* beta, double* Q, double* R, double* out);
 
+// twoLoopDirectionListed is the minimiser's own product: d = -1 * (H v),
+// the bits of twoLoopProductListed's out negated, without its Q and R
+// scratch (each q_i and r_i is written over the last, in d), with the
+// pairs' rho and v . S_{m-1} that the minimiser already has.
+//
+// Arguments, where they differ from twoLoopProductListed's
+//   m      (input) int, m >= 1.
+//   rho    (input) double array, size m: 1.0 / (Y_i . S_i), as step 1 forms it.
+//   vs     (input) double: v . S_{m-1}, summed as twoLoopProduct sums it.
+//   alpha  (output, scratch) double array, size m.
+//   d      (output) double array, size n: -1.0 * out[j], each rounded; it
+//          must not overlap v or any pair.
+// Returns v . d, summed from +0.0 in row order. n = 0 reads no element and
+// returns +0.0.
+//
+// Runs in the caller's floating-point mode: the minimiser calls it in the
+// core's own, which twoLoopProduct switches to.
+double twoLoopDirectionListed(int n, int m, const double* v, const double* const* S,
+                              const double* const* Y, const double* rho, double vs, double gamma,
+                              double* alpha, double* d);
+
 }  // namespace quasidir
 
 #endif

@@ -118,9 +118,18 @@ class Driver : public quasidir::Objective, public quasidir::Observer {
 public:
     Driver(mxArray* fun, mxArray* checker, mxArray* observer, const std::vector<int>& dims,
            std::size_t n)
-        : fun_(fun), checker_(checker), observer_(observer), dims_(dims), n_(n)
+        : fun_(fun),
+          checker_(checker),
+          observer_(observer),
+          dims_(dims),
+          column_{static_cast<int>(n), 1},
+          n_(n)
     {
     }
+
+    ~Driver() override { release(previous_); }
+    Driver(const Driver&) = delete;
+    Driver& operator=(const Driver&) = delete;
 
     mxArray* error = nullptr;
     Source source = kNone;
@@ -129,7 +138,7 @@ public:
 
     bool evaluate(const double* x, double& f, double* g) override
     {
-        mxArray* in[2] = {fun_, shaped(dims_, x, n_)};
+        mxArray* in[2] = {fun_, argument(dims_, x)};
         mxArray* out[2] = {nullptr, nullptr};
         mxArray* err = mexCallMATLABWithTrap(2, out, 2, in, "feval");
         mxDestroyArray(in[1]);
@@ -152,7 +161,15 @@ public:
         }
         f = *mxGetPr(out[0]);
         std::memcpy(g, mxGetPr(out[1]), n_ * sizeof(double));
-        release(out);
+        // f and g are let go of after the next call, not now: freed before
+        // it, fun's g and temporaries leave free memory at the top of the
+        // heap, which the C library gives back to the kernel, and the next
+        // call faults them afresh (some 4 pages per 8n bytes a call at
+        // n = 10^6). Held one call longer, as a loop of [f, g] = fun(x)
+        // holds them, their memory is what the call after next reuses.
+        release(previous_);
+        previous_[0] = out[0];
+        previous_[1] = out[1];
         calls += 1;
         return true;
     }
@@ -165,15 +182,11 @@ public:
         const int code = static_cast<int>(runState);
         const bool iter = runState == quasidir::RunState::kIter && p.direction != nullptr;
         mxArray* in[6] = {observer_,
-                          shaped(dims_, p.x, n_),
-                          doubleArray(static_cast<int>(n_), 1),
-                          doubleArray(iter ? static_cast<int>(n_) : 0, iter ? 1 : 0),
+                          argument(dims_, p.x),
+                          argument(column_, p.g),
+                          iter ? argument(column_, p.direction) : doubleArray(0, 0),
                           doubleArray(1, 6),
                           doubleArray(1, 1)};
-        std::memcpy(mxGetPr(in[2]), p.g, n_ * sizeof(double));
-        if (iter) {
-            std::memcpy(mxGetPr(in[3]), p.direction, n_ * sizeof(double));
-        }
         double* values = mxGetPr(in[4]);
         values[0] = p.iteration;
         values[1] = p.funcCount;
@@ -200,6 +213,14 @@ public:
     }
 
 private:
+    // x, g or d for a callback: the entry's reused array where the host
+    // has one, else a new one.
+    mxArray* argument(const std::vector<int>& dims, const double* values) const
+    {
+        mxArray* a = moduleArgument(static_cast<int>(dims.size()), dims.data(), values, n_);
+        return a != nullptr ? a : shaped(dims, values, n_);
+    }
+
     static void release(mxArray** out, int count = 2)
     {
         for (int k = 0; k < count; ++k) {
@@ -217,10 +238,12 @@ private:
         throw CallbackFailed{};
     }
 
+    mxArray* previous_[2] = {nullptr, nullptr};  // the last call's f and g
     mxArray* fun_;
     mxArray* checker_;
     mxArray* observer_;
     const std::vector<int>& dims_;
+    const std::vector<int> column_;  // g and d, n by 1
     std::size_t n_;
 };
 

@@ -6,3 +6,10 @@ void mexFunction(int nlhs, mxArray* plhs[], int nrhs, const mxArray* prhs[])
 {
     moduleGateway(nlhs, plhs, nrhs, prhs);
 }
+
+// MATLAB shares an argument's data with whatever the callee keeps and
+// gives a module no count of its holders, so no array is reused.
+mxArray* moduleArgument(int /*ndim*/, const int* /*dims*/, const double* /*values*/, size_t /*n*/)
+{
+    return nullptr;
+}

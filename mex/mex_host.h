@@ -75,6 +75,16 @@ QUASIDIR_HOST_FUNCTIONS(QUASIDIR_DECLARE_HOST_FUNCTION, QUASIDIR_DECLARE_HOST_FU
 QUASIDIR_MEX_INTERNAL void moduleGateway(int nlhs, mxArray* plhs[], int nrhs,
                                          const mxArray* prhs[]);
 
+/* An argument for a callback: n doubles of values in the shape dims[0..ndim-1]
+ * (ndim >= 2), made by the entry without a fresh allocation where the host
+ * allows it. Octave's entry hands back an array of an earlier callback of
+ * the same call whose data nobody else holds, by its reference count, so
+ * that a fun that keeps its x keeps it unchanged. Null where the host has
+ * no such array (MATLAB's entry, always): the module makes one itself.
+ * Destroyed with mxDestroyArray. Not exported. */
+QUASIDIR_MEX_INTERNAL mxArray* moduleArgument(int ndim, const int* dims, const double* values,
+                                              size_t n);
+
 /* The entry: the module's only export. */
 QUASIDIR_MEX_EXPORT void mexFunction(int nlhs, mxArray* plhs[], int nrhs, const mxArray* prhs[]);
 

@@ -91,6 +91,30 @@ constexpr int kCopies = 4;
 int dimsCopy[kCopies][kMaxDims];
 int copiesTaken = 0;
 
+#ifndef QUASIDIR_ADAPTER_WITHOUT_INTERPRETER
+// The arrays handed to callbacks as arguments (moduleArgument), kept for
+// the rest of the call: fun's x, and the observer's x, g and d, are each
+// written again into an array that the callee has let go of, so that no
+// call of fun faults a fresh x. One is reused only when this module's own
+// reference is its data's only one: an x that fun keeps (in a global, a
+// cell, a handle's workspace) is never written again. They go when the
+// call ends, however it ends.
+constexpr int kHeldArguments = 4;
+NDArray* heldArguments[kHeldArguments] = {};
+int heldArgumentCount = 0;
+
+void releaseArguments()
+{
+    for (int k = 0; k < heldArgumentCount; ++k) {
+        delete heldArguments[k];
+        heldArguments[k] = nullptr;
+    }
+    heldArgumentCount = 0;
+}
+#else
+void releaseArguments() {}
+#endif
+
 void* dataOf(Block* b)
 {
     return reinterpret_cast<char*>(b) + kHeader;
@@ -113,6 +137,7 @@ void releaseBlocks(Release release)
 
 void releaseAll()
 {
+    releaseArguments();
     releaseBlocks([](const Block&) { return true; });
     exitHandlerSet = false;
 }
@@ -131,6 +156,7 @@ void beginCall()
 // again for the next call.
 void endCall()
 {
+    releaseArguments();
     releaseBlocks([](const Block& b) { return !b.usedThisCall; });
     std::size_t held = 0;
     for (const Block* b = blocks; b != nullptr; b = b->next) {
@@ -189,6 +215,42 @@ struct CallScope {
 }  // namespace
 
 extern "C" {
+
+#ifndef QUASIDIR_ADAPTER_WITHOUT_INTERPRETER
+mxArray* moduleArgument(int ndim, const int* dims, const double* values, size_t n)
+{
+    if (ndim < 2) {
+        return nullptr;
+    }
+    dim_vector dv = dim_vector::alloc(ndim);
+    for (int k = 0; k < ndim; ++k) {
+        dv(k) = dims[k];
+    }
+    NDArray* fit = nullptr;
+    for (int k = 0; k < heldArgumentCount && fit == nullptr; ++k) {
+        if (!heldArguments[k]->is_shared() && heldArguments[k]->dims() == dv) {
+            fit = heldArguments[k];
+        }
+    }
+    if (fit == nullptr) {
+        if (heldArgumentCount == kHeldArguments) {
+            return nullptr;
+        }
+        fit = new NDArray(dv);
+        heldArguments[heldArgumentCount++] = fit;
+    }
+    // Not shared, so fortran_vec does not copy.
+    if (n > 0) {
+        std::memcpy(fit->fortran_vec(), values, n * sizeof(double));
+    }
+    return new mxArray(false, octave_value(*fit));
+}
+#else
+mxArray* moduleArgument(int /*ndim*/, const int* /*dims*/, const double* /*values*/, size_t /*n*/)
+{
+    return nullptr;
+}
+#endif
 
 void mexFunction(int nlhs, mxArray* plhs[], int nrhs, const mxArray* prhs[])
 {

@@ -429,8 +429,10 @@ TEST(LineSearch, NoiseOnTheLastCallOfTheBudgetIsNoiseNotTheBudget)
 // not enough: the bracket [1, 2], with the lowest point at 2. Inside it,
 // along f = -1e-4 t - 1e-8, a steep trial moves lo up, and a trial that
 // rises moves hi to the old lo: the last point of the doubling (t = 1),
-// the lowest (t = 2), lo and hi are then four points apart, and the next
-// trial, a Wolfe point, needs a fifth gradient beside theirs and f(0)'s.
+// the lowest (t = 2), lo and hi are then four points apart. Of them the
+// search hands at() only the lowest, the one point besides the newest
+// trial that it may return, so that three gradient buffers (the current
+// point's, that one and the trial's) are enough.
 std::vector<Phi> fourLivePoints()
 {
     const auto below = [](double dgv) {
@@ -443,13 +445,13 @@ std::vector<Phi> fourLivePoints()
             below(1),     fixed(-1.995e-4, 0)};
 }
 
-TEST(LineSearch, FourLivePointsApartAndTheTrialStillHasASlotOfItsOwn)
+TEST(LineSearch, FourPointsApartAndOnlyTheLowestHeldForTheTrial)
 {
     const Found r = search(inTurn(fourLivePoints()));
     ASSERT_EQ(r.trials.size(), 5U);
     EXPECT_EQ(r.trials[0], 1);
     EXPECT_EQ(r.trials[1], 2);
-    EXPECT_EQ(r.mostLive, 4) << "the script no longer holds four points apart";
+    EXPECT_EQ(r.mostLive, 1) << "at() must be handed only the point the search may return";
     EXPECT_EQ(r.status, Status::kOk);
     EXPECT_EQ(r.p.t, r.trials[4]);
     EXPECT_EQ(r.p.f, -1.995e-4);

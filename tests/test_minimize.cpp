@@ -784,6 +784,37 @@ TEST(Minimize, MemoryBeyondTheRunIsNotTaken)
     EXPECT_EQ(a.summary.iterations, 5);
 }
 
+TEST(Minimize, ARingThatGrowsAndWrapsKeepsTheRunsBits)
+{
+    // Memory 40 from room for 16: the ring grows twice (to 32, then 40),
+    // then wraps, on a quadratic of condition 4e4 that takes more than 100
+    // iterations. Pinned from the run made with all 40 pairs' room taken
+    // at the start: a pair lost or misplaced as the ring grows changes them.
+    const Fun quadratic = [](const std::vector<double>& x, double& f, std::vector<double>& g) {
+        f = 0;
+        for (std::size_t i = 0; i < x.size(); ++i) {
+            const double c = 1.0 + static_cast<double>(i * i);
+            g[i] = c * x[i];
+            const double h = g[i] * x[i];
+            f += h;
+        }
+        f = f / 2;
+    };
+    MinimizeOptions o;
+    o.memory = 40;
+    o.maxIterations = 150;
+    const Outcome r = runOf(quadratic, std::vector<double>(200, 1.0), o);
+    std::uint64_t hash = 1469598103934665603ULL;
+    for (double v : r.x) {
+        hash = (hash ^ bitsOf(v)) * 1099511628211ULL;
+    }
+    EXPECT_EQ(r.summary.memory, 40);
+    EXPECT_EQ(r.summary.iterations, 150);
+    EXPECT_EQ(r.summary.funcCount, 155);
+    EXPECT_EQ(hex(r.summary.f), "3ff355e2340e1e77");
+    EXPECT_EQ(hash, 61085178015047133ULL);
+}
+
 TEST(Minimize, RefusesBadOptionsBeforeCallingTheObjective)
 {
     const auto set = [](std::function<void(MinimizeOptions&)> f) { return with(std::move(f)); };

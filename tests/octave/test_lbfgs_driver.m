@@ -165,3 +165,38 @@ endfunction
 %! end_try_catch
 %! [~, ~, ~, out] = lbfgs_minimize ("interrupted");
 %! assert (out.error.message, "inner run failed late");
+
+%!function [f, g] = keeping_fun (x)
+%!  ## Keeps x as it came, and reshaped (which shares its data), beside a
+%!  ## copy of its values made now.
+%!  global kept_by_fun
+%!  kept_by_fun(end + 1, :) = {x, reshape(x, 1, []), x + 0};
+%!  p = mgh_problems ();
+%!  [f, g] = p(1).fun (x);
+%!endfunction
+
+%!function stop = keeping_output (x, v, state)
+%!  global kept_by_output
+%!  kept_by_output(end + 1, :) = {x, v.gradient, x + 0, v.gradient + 0};
+%!  stop = false;
+%!endfunction
+
+%!test  # an x (or g) that fun or an output function keeps is never written again by the run
+%! global kept_by_fun kept_by_output
+%! kept_by_fun = cell (0, 3);
+%! kept_by_output = cell (0, 4);
+%! x0 = repmat ([-1.2; 1], 20, 1);
+%! lbfgs_minimize (@keeping_fun, x0, "Display", "off", "MaxIter", 8, ...
+%!                 "OutputFcn", @keeping_output);
+%! assert (rows (kept_by_fun) > 8);
+%! assert (rows (kept_by_output) > 8);
+%! for k = 1:rows (kept_by_fun)
+%!   assert (kept_by_fun{k, 1}, kept_by_fun{k, 3});
+%!   assert (kept_by_fun{k, 2}, kept_by_fun{k, 3}');
+%! endfor
+%! for k = 1:rows (kept_by_output)
+%!   assert (kept_by_output{k, 1}, kept_by_output{k, 3});
+%!   assert (kept_by_output{k, 2}, kept_by_output{k, 4});
+%! endfor
+%! assert (! isequal (kept_by_fun{1, 1}, kept_by_fun{end, 1}));
+%! clear -global kept_by_fun kept_by_output

@@ -173,11 +173,15 @@ struct MinimizeSummary {
 //             point of the run.
 //   observer  (input) called as Observer says; may be null.
 //
-// All memory of a run is taken at its start, sized by the pairs it can
-// keep, min(memory, max(1, min(maxIterations, maxFunctionEvaluations))),
-// and given back when it returns or an exception leaves; nothing is
-// allocated in the loop. std::bad_alloc leaves before the objective is
-// called.
+// Memory: a run takes (2k + 5)n doubles, where k is the room for pairs:
+// min(16, m) at the start, where m = min(memory, max(1, min(maxIterations,
+// maxFunctionEvaluations))), doubled (at most to m) when a pair arrives to
+// find the room full. So k is at most m and at most twice the pairs stored,
+// and the room grows (allocates) inside the loop at most log2(m / 16) + 1
+// times, never once it is m. Everything is given back when minimize
+// returns or an exception leaves. std::bad_alloc at the start leaves
+// before the objective is called; in the loop it leaves as any exception
+// does, with the last accepted point in x, g and the summary.
 //
 // Floating-point mode: the run's arithmetic is done in the core's own
 // mode (round to nearest, no flush-to-zero, every exception masked), and
