@@ -29,8 +29,11 @@
 //
 //   defaults = lbfgs_driver(0): MinimizeOptions' defaults, as options.
 //   lbfgs_driver(1): the run that an exception (Ctrl-C) left last, with
-//   the outputs of a run; x is empty when there is none. Every run forgets
-//   it at its start, and so does lbfgs_driver(2).
+//   the outputs of a run; x is empty when there is none, as when the
+//   exception came before f and g at x0 existed. Its funcCount counts the
+//   calls of fun that returned; source is 1 when the exception left one
+//   more, inside fun. Every run forgets it at its start, and so does
+//   lbfgs_driver(2).
 //   lbfgs_driver(): nothing (gives the Octave module's pool back).
 #include <quasidir/minimize.h>
 
@@ -71,6 +74,7 @@ struct CallbackFailed {};
 // The run that an exception (Ctrl-C) left last, for lbfgs_driver(1).
 struct KeptRun {
     bool valid = false;
+    bool inFun = false;  // the interrupt came inside a call of fun, not counted in funcCount
     std::vector<int> dims;
     std::vector<double> x;
     std::vector<double> g;
@@ -135,12 +139,15 @@ public:
     Source source = kNone;
     int state = -1;
     double calls = 0;  // calls of fun that returned an f and g
+    bool inFun = false;  // inside a call of fun, which an interrupt may leave
 
     bool evaluate(const double* x, double& f, double* g) override
     {
         mxArray* in[2] = {fun_, argument(dims_, x)};
         mxArray* out[2] = {nullptr, nullptr};
+        inFun = true;
         mxArray* err = mexCallMATLABWithTrap(2, out, 2, in, "feval");
+        inFun = false;
         mxDestroyArray(in[1]);
         if (err != nullptr) {
             release(out);
@@ -377,7 +384,7 @@ void putKept(int nlhs, mxArray* plhs[])
         return;
     }
     putOutputs(nlhs, plhs, kept.dims, kept.x.data(), kept.g.data(), kept.x.size(), kept.summary,
-               kept.summary.funcCount, kNone, -1, nullptr);
+               kept.summary.funcCount, kept.inFun ? kFun : kNone, -1, nullptr);
 }
 
 }  // namespace
@@ -445,15 +452,20 @@ void moduleGateway(int nlhs, mxArray* plhs[], int nrhs, const mxArray* prhs[])
         // An interrupt (Ctrl-C; Octave's is a std::exception too) or another
         // exception of the host's: the run is kept here for lbfgs_driver(1),
         // and the exception goes on.
-        try {
-            kept.dims = dims;
-            kept.x = x;
-            kept.g = g;
-            kept.summary = summary;
-            kept.summary.funcCount = driver.calls;
-            kept.valid = true;
-        } catch (...) {
-            forget();
+        if (summary.usable) {
+            try {
+                kept.inFun = driver.inFun;
+                kept.dims = dims;
+                kept.x = x;
+                kept.g = g;
+                kept.summary = summary;
+                kept.summary.funcCount = driver.calls;
+                kept.valid = true;
+            } catch (...) {
+                forget();
+            }
+        } else {
+            forget();  // before f and g at x0 existed there is no point to keep
         }
         throw;
     }

@@ -21,12 +21,16 @@ if strcmp(what, 'error')
 end
 run = [];
 [x, fval, grad, info, message] = lbfgs_driver(1);
-if isempty(x) || info(3) == 0
+if isempty(x)
     return;
 end
 output = run_output(info, info(7), message);
+% The call of fun that Ctrl-C left (info(9) 1) counts too; with
+% differences, as the first of its batch.
+inside = info(9) == 1;
+output.funcCount = info(3) + inside;
 if ~isempty(varargin) && ~isempty(varargin{1})
-    output.funcCount = varargin{1}.before + varargin{1}.cost * info(3);
+    output.funcCount = varargin{1}.before + varargin{1}.cost * info(3) + inside;
 end
 output.message = 'The run was interrupted (Ctrl-C).';
 output.error = struct('message', 'The run was interrupted (Ctrl-C).', ...
