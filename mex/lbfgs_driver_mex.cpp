@@ -138,7 +138,7 @@ public:
     mxArray* error = nullptr;
     Source source = kNone;
     int state = -1;
-    double calls = 0;  // calls of fun that returned an f and g
+    double calls = 0;    // calls of fun that returned an f and g
     bool inFun = false;  // inside a call of fun, which an interrupt may leave
 
     bool evaluate(const double* x, double& f, double* g) override
