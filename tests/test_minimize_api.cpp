@@ -22,6 +22,7 @@
 #endif
 
 #include "option_names.h"
+#include "test_functions.h"
 #include "test_support.h"
 
 namespace {
@@ -33,17 +34,11 @@ using quasidir::RunState;
 using quasidir::Termination;
 using quasidir::support::bitsOf;
 
-// Rosenbrock's function in blocks of two, with products only.
+// Rosenbrock's function in blocks of two, with products only: the test
+// library's.
 void rosenbrock(int n, const double* x, double& f, double* g)
 {
-    f = 0;
-    for (int i = 0; i + 1 < n; i += 2) {
-        const double t = x[i + 1] - x[i] * x[i];
-        const double u = 1 - x[i];
-        f += 100 * (t * t) + u * u;
-        g[i] = -400 * t * x[i] - 2 * u;
-        g[i + 1] = 200 * t;
-    }
+    quasidir::support::rosenbrock(n).fun(x, f, g);
 }
 
 class Rosenbrock : public quasidir::Objective {
