@@ -5,13 +5,39 @@ function opts = parse_options(args, n)
 %   The defaults and a name lookup are built once per process; a call
 %   with no options copies the defaults. A clear inside fun only makes
 %   the next call build them again.
-persistent defaults lookup table
+persistent defaults lookup table quick
 if isempty(defaults)
-    [defaults, lookup, table] = built();
+    [defaults, lookup, table, quick] = built();
 end
 opts = defaults;
 if ~isempty(args)
-    opts = given(opts, args, lookup, table, n);
+    % The usual call: name-value pairs, each an option's own name whose
+    % value passes its check, each option once. Anything else, from the
+    % defaults again, the whole way.
+    count = numel(args);
+    fast = ischar(args{1}) && mod(count, 2) == 0;
+    seen = zeros(1, 0);
+    for k = 1:2:count * fast
+        name = args{k};
+        value = args{k + 1};
+        if ischar(name) && isrow(name)
+            name = lower(name);
+        end
+        if ~ischar(name) || ~isfield(quick, name)
+            fast = false;
+            break;
+        end
+        r = quick.(name);
+        if any(seen == r) || (isempty(value) && ~ischar(value)) || ~table{r, 4}(value)
+            fast = false;
+            break;
+        end
+        seen(end + 1) = r; %#ok<AGROW>
+        opts.(table{r, 7}) = stored_as(value, table{r, 6});
+    end
+    if ~fast
+        opts = given(defaults, args, lookup, table, n);
+    end
 end
 budget = opts.maxfunctionevaluations;
 if ischar(budget)
@@ -19,11 +45,12 @@ if ischar(budget)
 end
 end
 
-function [defaults, lookup, table] = built()
+function [defaults, lookup, table, quick] = built()
 % The defaults by field, and for every name in lower case the rows it
 % sets (0 for a name of optimset's that is accepted and ignored). A sixth
 % column of table says how a value is stored, so that it is stored once,
-% as it is set.
+% as it is set. quick has the names that set one row, stored by a rule
+% of stored_as and checked by the row alone: the fast path's.
 table = option_table();
 stored = {'MaxIterations', 1; 'MaxFunctionEvaluations', 1; 'OptimalityTolerance', 1; ...
           'FunctionTolerance', 1; 'StepTolerance', 1; 'ObjectiveLimit', 1; 'Memory', 1; ...
@@ -51,6 +78,13 @@ for name = ignored_names()
     lookup.(lower(name{1})) = 0;
 end
 lookup.algorithm = -1;
+quick = struct();
+for field = fieldnames(lookup)'
+    rows = lookup.(field{1});
+    if isscalar(rows) && rows > 0 && table{rows, 6} > 0
+        quick.(field{1}) = rows;
+    end
+end
 end
 
 function opts = given(opts, args, lookup, table, n)
