@@ -61,30 +61,29 @@ for k = 1:size(stored, 1)
     table{strcmp(table(:, 1), stored{k, 1}), 6} = stored{k, 2};
 end
 table(:, 7) = lower(table(:, 1));
-defaults = struct();
-lookup = struct();
+defaults = cell2struct(table(:, 3)', table(:, 7)', 2);
+% Whole structs at once: a field added at a time costs more than all the
+% rest of a call.
+names = cell(1, 0);
+owners = zeros(1, 0);
 for r = 1:size(table, 1)
-    defaults.(table{r, 7}) = table{r, 3};
-    for name = [table(r, 1), reshape(table{r, 2}, 1, [])]
-        field = lower(name{1});
-        if isfield(lookup, field)
-            lookup.(field) = [lookup.(field), r];
-        else
-            lookup.(field) = r;
-        end
-    end
+    these = lower([table(r, 1), reshape(table{r, 2}, 1, [])]);
+    names = [names, these]; %#ok<AGROW>
+    owners = [owners, r * ones(1, numel(these))]; %#ok<AGROW>
 end
-for name = ignored_names()
-    lookup.(lower(name{1})) = 0;
+rows = cell(size(names));
+first = false(size(names));
+for k = 1:numel(names)
+    same = strcmp(names, names{k});
+    rows{k} = owners(same);
+    first(k) = find(same, 1) == k;
 end
-lookup.algorithm = -1;
-quick = struct();
-for field = fieldnames(lookup)'
-    rows = lookup.(field{1});
-    if isscalar(rows) && rows > 0 && table{rows, 6} > 0
-        quick.(field{1}) = rows;
-    end
-end
+kinds = [table{owners, 6}];
+single = cellfun('length', rows) == 1;
+quick = cell2struct(rows(first & single & kinds > 0), names(first & single & kinds > 0), 2);
+others = lower(ignored_names());
+lookup = cell2struct([rows(first), num2cell(zeros(size(others))), {-1}], ...
+                     [names(first), others, {'algorithm'}], 2);
 end
 
 function opts = given(opts, args, lookup, table, n)
