@@ -16,24 +16,31 @@ if ~isempty(args)
     % defaults again, the whole way.
     count = numel(args);
     fast = ischar(args{1}) && mod(count, 2) == 0;
-    seen = zeros(1, 0);
+    seen = false(1, size(table, 1));
     for k = 1:2:count * fast
         name = args{k};
         value = args{k + 1};
-        if ischar(name) && isrow(name)
+        fast = ischar(name) && isrow(name) && ~(isempty(value) && ~ischar(value));
+        if fast
             name = lower(name);
+            fast = isfield(quick, name);
         end
-        if ~ischar(name) || ~isfield(quick, name)
-            fast = false;
+        if ~fast
             break;
         end
-        r = quick.(name);
-        if any(seen == r) || (isempty(value) && ~ischar(value)) || ~table{r, 4}(value)
-            fast = false;
+        rows = quick.(name);
+        fast = ~any(seen(rows));
+        seen(rows) = true;
+        for r = rows
+            fast = fast && table{r, 4}(value);
+            if fast
+                value = stored_as(value, table{r, 6});
+                opts.(table{r, 7}) = value;
+            end
+        end
+        if ~fast
             break;
         end
-        seen(end + 1) = r; %#ok<AGROW>
-        opts.(table{r, 7}) = stored_as(value, table{r, 6});
     end
     if ~fast
         opts = given(defaults, args, lookup, table, n);
@@ -49,7 +56,7 @@ function [defaults, lookup, table, quick] = built()
 % The defaults by field, and for every name in lower case the rows it
 % sets (0 for a name of optimset's that is accepted and ignored). A sixth
 % column of table says how a value is stored, so that it is stored once,
-% as it is set. quick has the names that set one row, stored by a rule
+% as it is set. quick has the names whose rows are each stored by a rule
 % of stored_as and checked by the row alone: the fast path's.
 table = option_table();
 stored = {'MaxIterations', 1; 'MaxFunctionEvaluations', 1; 'OptimalityTolerance', 1; ...
@@ -78,9 +85,11 @@ for k = 1:numel(names)
     rows{k} = owners(same);
     first(k) = find(same, 1) == k;
 end
-kinds = [table{owners, 6}];
-single = cellfun('length', rows) == 1;
-quick = cell2struct(rows(first & single & kinds > 0), names(first & single & kinds > 0), 2);
+stored = true(size(names));
+for k = 1:numel(names)
+    stored(k) = all([table{rows{k}, 6}] > 0);
+end
+quick = cell2struct(rows(first & stored), names(first & stored), 2);
 others = lower(ignored_names());
 lookup = cell2struct([rows(first), num2cell(zeros(size(others))), {-1}], ...
                      [names(first), others, {'algorithm'}], 2);
