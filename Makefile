@@ -80,7 +80,9 @@ test-variants:
 # convergence of each solver (bench/false_claims.m), the time to the
 # answer against L-BFGS-B on large problems, and the solvers' own time per
 # call of f and lbfgs_minimize's page faults per iteration
-# (bench/own_time.m), with one BLAS thread.
+# (bench/own_time.m), and the fixed cost of a call at n = 2 against
+# L-BFGS-B's, with the first call in a fresh Octave against a warm one
+# (bench/fixed_cost.m), with one BLAS thread.
 # SciPy comes from Debian's python3-scipy (scripts/install-deps bench), so
 # the system interpreter runs the peer.
 BENCH_PROBLEMS := $(CURDIR)/build/bench/problems
@@ -131,6 +133,11 @@ bench: default
 	    env -u OPENBLAS_CORETYPE -u OPENBLAS_L2_SIZE OPENBLAS_NUM_THREADS=1 OMP_NUM_THREADS=1 \
 	    $(BENCH_PYTHON) bench/time_to_answer.py $(CURDIR)/$(OCTAVE_RUN) "$(BENCH_BEFORE_PATH)" \
 	    $(CURDIR)/build/bench/answer_before $(ANSWER_ROUNDS) build/bench/time_to_answer_before.md; fi
+	cd bench && env -u OPENBLAS_CORETYPE -u OPENBLAS_L2_SIZE OPENBLAS_NUM_THREADS=1 OMP_NUM_THREADS=1 \
+	    $(BENCH_PYTHON) fixed_cost_lbfgsb.py > $(CURDIR)/build/bench/fixed_cost_lbfgsb.jsonl
+	env -u OPENBLAS_CORETYPE -u OPENBLAS_L2_SIZE OPENBLAS_NUM_THREADS=1 OMP_NUM_THREADS=1 \
+	    $(OCTAVE_RUN) "addpath('$(CURDIR)/build/octave', '$(CURDIR)/bench', '$(CURDIR)/tests/support'); \
+	    fixed_cost('build/bench/fixed_cost.md', 'build/bench/fixed_cost_lbfgsb.jsonl')"
 	cd bench && env -u OPENBLAS_CORETYPE -u OPENBLAS_L2_SIZE OPENBLAS_NUM_THREADS=1 OMP_NUM_THREADS=1 \
 	    $(BENCH_PYTHON) own_time_lbfgsb.py 2 100 1000 10000 > $(CURDIR)/build/bench/own_time_lbfgsb.jsonl
 	env -u OPENBLAS_CORETYPE -u OPENBLAS_L2_SIZE OPENBLAS_NUM_THREADS=1 OMP_NUM_THREADS=1 \

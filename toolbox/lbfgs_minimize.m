@@ -110,7 +110,9 @@ if nargin == 1 && isstruct(fun)
 elseif nargin < 2
     error('lbfgs_minimize:badInput', 'lbfgs_minimize needs a function and a starting point.');
 end
-fun = function_of(fun);
+if ~isa(fun, 'function_handle')
+    fun = function_of(fun);
+end
 if ~isnumeric(x0) || ~isreal(x0) || isempty(x0)
     error('lbfgs_minimize:badInput', 'x0 must be a real, non-empty numeric array.');
 end
@@ -128,7 +130,8 @@ detailed = ~isempty(strfind(opts.display, 'detailed'));
 display = strrep(opts.display, '-detailed', '');
 x0 = full(double(x0));
 gradient = opts.specifyobjectivegradient;
-if isempty(gradient)
+if isempty(gradient) && ~strncmp(func2str(fun), '@', 1)
+    % An anonymous fun's first call decides; a named one's nargout.
     gradient = gives_gradient(fun);
 end
 
@@ -146,9 +149,13 @@ if opts.checkgradients && ~differences
     [before, gradient] = check_first(fun, x0, opts, gradient);
 end
 differences = ~isempty(gradient) && ~gradient;
-kept = struct('cost', cost_of(differences, n, opts), 'before', before);
+cost = 1;
+if differences
+    cost = cost_of(true, n, opts);
+end
+kept = struct('cost', cost, 'before', before);
 [x, fval, grad, info, message, err, calls, budget] = run(fun, x0, opts, differences, before, ...
-                                                         shape, display);
+                                                         shape, display, cost);
 by_rule = false;
 if ~isempty(err) && info(3) == 0 && info(9) == 1 && ~differences && ...
         too_many_outputs(err)
@@ -162,7 +169,7 @@ if ~isempty(err) && info(3) == 0 && info(9) == 1 && ~differences && ...
     by_rule = true;
     kept = struct('cost', cost_of(true, n, opts), 'before', 1);
     [x, fval, grad, info, message, err, calls, budget] = run(fun, x0, opts, true, 1, ...
-                                                             shape, display);
+                                                             shape, display, kept.cost);
 end
 if ~isempty(err) && info(3) == 0
     % The error came at x0, where there is no point to keep.
@@ -216,11 +223,11 @@ end
 end
 
 function [x, fval, grad, info, message, err, calls, budget] = run(fun, x0, opts, differences, ...
-                                                                  before, shape, display)
-% One run of the loop; before calls of fun were made ahead of it. calls is
-% every call of fun, CheckGradients' and the one that failed included.
+                                                                  before, shape, display, cost)
+% One run of the loop; before calls of fun were made ahead of it, cost
+% calls of fun per [f, g] (cost_of). calls is every call of fun,
+% CheckGradients' and the one that failed included.
 n = numel(x0);
-cost = cost_of(differences, n, opts);
 run_fun = fun;
 if differences
     finite_differences(x0, opts);

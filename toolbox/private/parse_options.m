@@ -5,13 +5,46 @@ function opts = parse_options(args, n)
 %   The defaults and a name lookup are built once per process; a call
 %   with no options copies the defaults. A clear inside fun only makes
 %   the next call build them again.
-persistent defaults lookup table
+persistent defaults lookup table quick
 if isempty(defaults)
-    [defaults, lookup, table] = built();
+    [defaults, lookup, table, quick] = built();
 end
 opts = defaults;
 if ~isempty(args)
-    opts = given(opts, args, lookup, table, n);
+    % The usual call: name-value pairs, each an option's own name whose
+    % value passes its check, each option once. Anything else, from the
+    % defaults again, the whole way.
+    count = numel(args);
+    fast = ischar(args{1}) && mod(count, 2) == 0;
+    seen = false(1, size(table, 1));
+    for k = 1:2:count * fast
+        name = args{k};
+        value = args{k + 1};
+        fast = ischar(name) && isrow(name) && ~(isempty(value) && ~ischar(value));
+        if fast
+            name = lower(name);
+            fast = isfield(quick, name);
+        end
+        if ~fast
+            break;
+        end
+        rows = quick.(name);
+        fast = ~any(seen(rows));
+        seen(rows) = true;
+        for r = rows
+            fast = fast && table{r, 4}(value);
+            if fast
+                value = stored_as(value, table{r, 6});
+                opts.(table{r, 7}) = value;
+            end
+        end
+        if ~fast
+            break;
+        end
+    end
+    if ~fast
+        opts = given(defaults, args, lookup, table, n);
+    end
 end
 budget = opts.maxfunctionevaluations;
 if ischar(budget)
@@ -19,11 +52,12 @@ if ischar(budget)
 end
 end
 
-function [defaults, lookup, table] = built()
+function [defaults, lookup, table, quick] = built()
 % The defaults by field, and for every name in lower case the rows it
 % sets (0 for a name of optimset's that is accepted and ignored). A sixth
 % column of table says how a value is stored, so that it is stored once,
-% as it is set.
+% as it is set. quick has the names whose rows are each stored by a rule
+% of stored_as and checked by the row alone: the fast path's.
 table = option_table();
 stored = {'MaxIterations', 1; 'MaxFunctionEvaluations', 1; 'OptimalityTolerance', 1; ...
           'FunctionTolerance', 1; 'StepTolerance', 1; 'ObjectiveLimit', 1; 'Memory', 1; ...
@@ -34,23 +68,31 @@ for k = 1:size(stored, 1)
     table{strcmp(table(:, 1), stored{k, 1}), 6} = stored{k, 2};
 end
 table(:, 7) = lower(table(:, 1));
-defaults = struct();
-lookup = struct();
+defaults = cell2struct(table(:, 3)', table(:, 7)', 2);
+% Whole structs at once: a field added at a time costs more than all the
+% rest of a call.
+names = cell(1, 0);
+owners = zeros(1, 0);
 for r = 1:size(table, 1)
-    defaults.(table{r, 7}) = table{r, 3};
-    for name = [table(r, 1), reshape(table{r, 2}, 1, [])]
-        field = lower(name{1});
-        if isfield(lookup, field)
-            lookup.(field) = [lookup.(field), r];
-        else
-            lookup.(field) = r;
-        end
-    end
+    these = lower([table(r, 1), reshape(table{r, 2}, 1, [])]);
+    names = [names, these]; %#ok<AGROW>
+    owners = [owners, r * ones(1, numel(these))]; %#ok<AGROW>
 end
-for name = ignored_names()
-    lookup.(lower(name{1})) = 0;
+rows = cell(size(names));
+first = false(size(names));
+for k = 1:numel(names)
+    same = strcmp(names, names{k});
+    rows{k} = owners(same);
+    first(k) = find(same, 1) == k;
 end
-lookup.algorithm = -1;
+stored = true(size(names));
+for k = 1:numel(names)
+    stored(k) = all([table{rows{k}, 6}] > 0);
+end
+quick = cell2struct(rows(first & stored), names(first & stored), 2);
+others = lower(ignored_names());
+lookup = cell2struct([rows(first), num2cell(zeros(size(others))), {-1}], ...
+                     [names(first), others, {'algorithm'}], 2);
 end
 
 function opts = given(opts, args, lookup, table, n)
