@@ -16,13 +16,19 @@ done
 ln -s "$(python3 -c 'import sys; print(sys.executable)')" "$work/bin/python3"
 failed=0
 for preset in windows aarch64; do
-    for step in "make -s -C $src $preset" "$src/scripts/run-suites $preset"; do
+    for kind in make suites; do
+        # Arrays, so that a source folder whose path has spaces stays one word.
+        if [ $kind = make ]; then
+            step=(make -s -C "$src" "$preset")
+        else
+            step=("$src/scripts/run-suites" "$preset")
+        fi
         status=0
-        # shellcheck disable=SC2086
-        said=$(env -u MAKEFLAGS -u MFLAGS -u MAKELEVEL PATH="$work/bin" $step 2>&1) || status=$?
-        echo "$step: exit $status: $said"
+        said=$(env -u MAKEFLAGS -u MFLAGS -u MAKELEVEL PATH="$work/bin" "${step[@]}" 2>&1) ||
+            status=$?
+        echo "${step[*]}: exit $status: $said"
         if [ $status != 0 ] || ! grep -q "^SKIPPED: the $preset .*: no [^ ]* on this machine" <<<"$said"; then
-            echo "FAILED: $step without its tools"
+            echo "FAILED: ${step[*]} without its tools"
             failed=1
         fi
     done
