@@ -270,7 +270,7 @@ Status search(Line& line, const Point& p0, double budget, Point& p, double& used
     // The approximate Wolfe conditions, for f within its noise of f(0);
     // f must still be lower than f(0), if only by its noise: a step that
     // does not lower f at all is no progress to take.
-    const auto approximateWolfe = [&p0, slope, &level](const Point& q) {
+    const auto approximateWolfe = [&p0, slope](const Point& q) {
         const double upper = (2 * kC1 - 1) * slope;
         const double lower = kC2 * slope;
         return q.f < p0.f && q.dg >= lower && q.dg <= upper;
