@@ -6,6 +6,7 @@
 #define QUASIDIR_OPTION_NAMES_H
 
 #include <cstddef>
+#include <cstring>
 #include <string>
 
 namespace quasidir::names {
@@ -31,18 +32,41 @@ constexpr Name kAll[] = {kMaxIterations,     kMaxFunctionEvaluations, kOptimalit
                          kFunctionTolerance, kStepTolerance,          kObjectiveLimit,
                          kObserver};
 
-// A message of minimize's with MATLAB's names in place of the C++ ones.
-inline std::string inMatlabNames(std::string message)
+// A message of minimize's with MATLAB's names in place of the C++ ones,
+// into out (size >= 1 bytes, cut short to fit, ended by '\0'). It takes
+// no memory: a module that carries its own C++ runtime must not build
+// strings from templates that its host may also hold.
+inline void toMatlabNames(const char* message, char* out, std::size_t size)
 {
-    for (const Name& name : kAll) {
-        const std::string from = name.cxx;
-        const std::string to = name.matlab;
-        for (std::size_t at = message.find(from); at != std::string::npos;
-             at = message.find(from, at + to.size())) {
-            message.replace(at, from.size(), to);
+    std::size_t k = 0;
+    while (*message != '\0' && k + 1 < size) {
+        const Name* hit = nullptr;
+        for (const Name& name : kAll) {
+            if (std::strncmp(message, name.cxx, std::strlen(name.cxx)) == 0) {
+                hit = &name;
+                break;
+            }
         }
+        if (hit == nullptr) {
+            out[k++] = *message++;
+            continue;
+        }
+        for (const char* c = hit->matlab; *c != '\0' && k + 1 < size; ++c) {
+            out[k++] = *c;
+        }
+        message += std::strlen(hit->cxx);
     }
-    return message;
+    out[k] = '\0';
+}
+
+// The same as a string. A MATLAB name is at most 19/12 of its C++ one,
+// so twice the message's length is room enough.
+inline std::string inMatlabNames(const std::string& message)
+{
+    std::string out(2 * message.size() + 1, '\0');
+    toMatlabNames(message.c_str(), &out[0], out.size());
+    out.resize(std::strlen(out.c_str()));
+    return out;
 }
 
 }  // namespace quasidir::names

@@ -352,7 +352,9 @@ void putOutputs(int nlhs, mxArray* plhs[], const std::vector<int>& dims, const d
     info[8] = source;
     info[9] = state;
     info[10] = s.noise;
-    out[4] = mxCreateString(quasidir::names::inMatlabNames(s.message).c_str());
+    char message[1024];
+    quasidir::names::toMatlabNames(s.message.c_str(), message, sizeof message);
+    out[4] = mxCreateString(message);
     out[5] = err != nullptr ? err : doubleArray(0, 0);
     const int given = nlhs < 1 ? 1 : nlhs;
     for (int k = 0; k < 6; ++k) {

@@ -255,9 +255,9 @@ if(QUASIDIR_FUZZ)
     set(dir ${CMAKE_CURRENT_BINARY_DIR}/${test})
     file(MAKE_DIRECTORY ${dir})
     add_test(NAME ${test}
-             COMMAND sh -c "rm -rf corpus seeds && mkdir corpus && \"$1\" $2 ${ARGN} seeds && \
+             COMMAND sh -c "rm -rf corpus seeds && mkdir corpus && \"$1\" \"$2\" ${ARGN} seeds && \
 exec \"$0\" -seed=1 -runs=${runs} -rss_limit_mb=4096 -print_final_stats=1 \
--artifact_prefix=${dir}/ corpus seeds"
+-artifact_prefix=./ corpus seeds"
                      $<TARGET_FILE:${fuzzer}> ${Python3_EXECUTABLE}
                      ${CMAKE_CURRENT_SOURCE_DIR}/fuzz_seeds.py
              WORKING_DIRECTORY ${dir})
