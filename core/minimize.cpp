@@ -451,7 +451,7 @@ Point Run::at(double t, const Point* const live[4])
 // (variables of very different sizes), this step can. Gives pred = -g'd.
 double Run::scaledRestart()
 {
-    restart();
+    dropPairs(maxAbs(n_, g_));
     double big = 0;
     for (std::ptrdiff_t j = 0; j < n_; ++j) {
         const double ax = std::fabs(x_[j]);

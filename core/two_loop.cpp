@@ -344,24 +344,6 @@ void twoLoopProduct(int n, int m, const double* v, const double* S, const double
     fp::leave(saved);
 }
 
-void twoLoopProductListed(int n, int m, const double* v, const double* const* S,
-                          const double* const* Y, double gamma, double* rho, double* alpha,
-                          double* beta, double* Q, double* R, double* out)
-{
-    const fp::Saved saved = fp::enter();
-    const Listed pairs{S, Y};
-    if (n <= kTinyRows) {
-        product<true>(n, m, v, pairs, gamma, rho, alpha, beta, Q, R, out);
-    } else {
-        product<false>(n, m, v, pairs, gamma, rho, alpha, beta, Q, R, out);
-    }
-    fp::leave(saved);
-}
-
-}  // namespace quasidir
-
-namespace quasidir {
-
 double twoLoopDirectionListed(int n, int m, const double* v, const double* const* S,
                               const double* const* Y, const double* rho, double vs, double gamma,
                               double* alpha, double* d)

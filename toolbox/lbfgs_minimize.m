@@ -301,15 +301,11 @@ gradient = true;
 end
 
 function gradient = gives_gradient(fun)
-% Whether fun gives a gradient, where the options do not say: by nargout
-% for a named function (true for 2 or more, false for 1 or 0); [] for an
-% anonymous function or where nargout is not definite, whose first call
-% with two outputs decides.
+% Whether a named fun gives a gradient, where the options do not say: by
+% nargout (true for 2 or more, false for 1 or 0); [] where nargout is not
+% definite, where the first call with two outputs decides, as it does for
+% an anonymous fun, which the caller does not ask about.
 gradient = [];
-name = func2str(fun);
-if strncmp(name, '@', 1)
-    return;
-end
 try
     outputs = nargout(fun);
 catch
