@@ -115,6 +115,7 @@ bench: default
 	    build/bench/quasidir_peers_bench build/bench/peers.md; \
 	else echo "bench: no libLBFGS, NLopt or Ceres found; the peers' benchmark is skipped"; fi
 	build/bench/quasidir_endings_bench build/bench/endings.md build/bench/endings_runs.log
+	build/bench/quasidir_endings_stress_bench build/bench/endings_stress.md build/bench/endings_stress_runs.log
 	build/bench/bench_placement build/bench/placement.md
 	$(OCTAVE_RUN) "addpath('$(CURDIR)/build/octave', '$(CURDIR)/build/bench-octave', '$(CURDIR)/bench', '$(CURDIR)/tests/support'); \
 	    octave_bench('build/bench')"
