@@ -266,6 +266,7 @@ private:
     void updateLevel();
     bool withinDifferenceError();
     bool stationaryAlong(const Point& p0);
+    double pairsCredit(std::size_t stored, double xx, double fx) const;
     // The first-order optimality that the stopping tests use.
     double optimality() const;
     void finish(Termination termination, double detail);
@@ -555,6 +556,36 @@ bool Run::stationaryAlong(const Point& p0)
                                level_) <= level_;
 }
 
+// The factor by which the last model's pairs loosen flag 4's first-order
+// test. Along a pair's step s, f's curvature is measured, s'y / s's
+// (exactly, for a quadratic: Nocedal and Wright, section 6.1), so the part
+// of g along s promises at most (g's)^2 / (2 s'y): where a pair promises
+// more than the level, nothing is loosened (1). Otherwise the largest
+// y'y / s'y, L, is a curvature that f has (at most its largest along the
+// step), and shortens the test's relative step h by sqrt(L xx^2 / fx). The
+// rest of g may lie where f is flatter, so the factor is at most 10: at
+// the rounding floor, opt stays below 3e-5 max(1, |f|).
+double Run::pairsCredit(std::size_t stored, double xx, double fx) const
+{
+    double most = 0;
+    for (std::size_t i = 0; i < stored; ++i) {
+        const std::size_t slot = (first_ + i) % m_;
+        const double* const s = w_.ringS[slot];
+        const double* const y = w_.ringY[slot];
+        const double gs = dot(n_, g_, s);
+        if ((gs * gs) * w_.rhoRing[slot] / 2 > level_) {
+            return 1;
+        }
+        const double curvature = dot(n_, y, y) * w_.rhoRing[slot];
+        most = curvature > most ? curvature : most;
+    }
+    const double relative = most * (xx * xx) / fx;
+    if (!(relative > 1)) {
+        return 1;
+    }
+    return relative < 100 ? std::sqrt(relative) : 10;
+}
+
 // Whether every element of a differenced g is within its own error, so
 // that g can say no more. With steps h(j) = r max(1, |x(j)|) and f's noise
 // delta (as measured, and at least eps max(1, |f|)), forward differences
@@ -705,6 +736,8 @@ void Run::run(fp::Saved& saved)
                 termination = Termination::kMaxFunctionEvaluations;
                 break;
             }
+            // The model's pairs, which a restart below drops but leaves in the ring.
+            const std::size_t stored = k_;
             Point p0;
             p0.f = f_;
             p0.g = g_;
@@ -749,9 +782,14 @@ void Run::run(fp::Saved& saved)
             // sqrt(level / fx), where a curvature of f's own size changes f
             // by its noise, the gradient promises at most 100 times the noise,
             // opt h <= 100 level. (With the rounding of f for the level this
-            // is the sqrt(eps) test of atFloor, 100 times looser.) A gradient
-            // that promises more where no step delivers it is -2's case.
-            floor = floor && optimality <= 100 * std::sqrt(level_ * fx);
+            // is the sqrt(eps) test of atFloor, 100 times looser.) Where the
+            // pairs measured a larger curvature and no pair's step promises
+            // more than the noise, h is shorter and the bound looser by
+            // pairsCredit's factor. A gradient that promises more where no
+            // step delivers it is -2's case.
+            const double bound = 100 * std::sqrt(level_ * fx);
+            floor =
+                floor && (optimality <= bound || optimality <= bound * pairsCredit(stored, xx, fx));
             if (floor) {
                 // Nothing measurable is left to gain: no step that changes x
                 // is promised a change in f beyond its noise.

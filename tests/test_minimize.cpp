@@ -1015,19 +1015,46 @@ TEST(Minimize, EndsAtTheFloorWhereTheTermsOfFCancel)
     }
 }
 
-// Known open: Osborne 1 reaches f* and both searches there find nothing f
-// can measure, but its gradient, steep in the rates inside exp(-320 x),
-// stays above the first-order guard of flag 4 (100 sqrt(level fx)), so
-// the run ends with -2. Loosening the guard gives flag 4 far from minima
-// elsewhere; bench_endings counts these runs.
-TEST(Minimize, DISABLED_EndsOsborne1AtTheFloorWithoutAnAlarm)
+TEST(Minimize, EndsOsborne1AtTheFloorWithoutAnAlarm)
 {
+    // Osborne 1 reaches f* and no search there finds anything f can
+    // measure, but its gradient, steep in the rates inside exp(-320 x),
+    // stays above the first-order bound for a curvature of f's own size.
+    // The pairs measured the larger curvature, and none of their steps
+    // promises more than the rounding of f: flag 4, not -2.
     const quasidir::support::Problem p = quasidir::support::osborne1();
-    for (const MinimizeOptions& o : {kDefaults, kZero}) {
-        const Ending e = endingOf(p, 10, o);
-        EXPECT_EQ(e.summary.exitFlag, 4);
-        EXPECT_LE(e.summary.f - p.fstar, 1e-8);
-        EXPECT_LE(e.afterBest, 40);
+    for (double scale : {1.0, 10.0}) {
+        for (const MinimizeOptions& o : {kDefaults, kZero}) {
+            const Ending e = endingOf(p, scale, o);
+            EXPECT_EQ(e.summary.exitFlag, 4) << "from " << scale << "x";
+            EXPECT_LE(e.summary.f - p.fstar, 1e-8);
+            EXPECT_LE(e.afterBest, 40);
+        }
+    }
+}
+
+TEST(Minimize, NoFlag4FarFromAMinimumWhateverTheMemory)
+{
+    // Where the pairs' curvature could loosen flag 4's first-order test:
+    // Meyer's fit stalled far from its minimum, and Beale's valley run off
+    // to x of about 2e6, each where every search finds nothing f can
+    // measure. A pair's step along the valley still promises a gain, and g
+    // is far beyond what any curvature credit allows: no claim of a minimum.
+    namespace ts = quasidir::support;
+    const struct {
+        ts::Problem problem;
+        double scale;
+        int memory;
+    } cases[] = {{ts::meyer(), 3, 3},
+                 {ts::meyer(), 3, 5},
+                 {ts::bealeSum(50, 1), 3, 5},
+                 {ts::bealeSum(50, 1), 10, 10}};
+    for (const auto& c : cases) {
+        MinimizeOptions o = kDefaults;
+        o.memory = c.memory;
+        const Ending e = endingOf(c.problem, c.scale, o);
+        EXPECT_LE(e.summary.exitFlag, 0) << c.problem.name << " from " << c.scale << "x at Memory "
+                                         << c.memory << ": " << e.summary.message;
     }
 }
 
