@@ -557,14 +557,15 @@ bool Run::stationaryAlong(const Point& p0)
 }
 
 // The factor by which the last model's pairs loosen flag 4's first-order
-// test. Along a pair's step s, f's curvature is measured, s'y / s's
-// (exactly, for a quadratic: Nocedal and Wright, section 6.1), so the part
-// of g along s promises at most (g's)^2 / (2 s'y): where a pair promises
-// more than the level, nothing is loosened (1). Otherwise the largest
-// y'y / s'y, L, is a curvature that f has (at most its largest along the
-// step), and shortens the test's relative step h by sqrt(L xx^2 / fx). The
-// rest of g may lie where f is flatter, so the factor is at most 10: at
-// the rounding floor, opt stays below 3e-5 max(1, |f|).
+// test: stored pairs in the ring (those before this iteration's restarts),
+// xx = max(1, max |x|), fx = max(1, |f|). Along a pair's step s, f's
+// curvature is measured, s'y / s's (exactly, for a quadratic: Nocedal and
+// Wright, section 6.1), so the gain that g promises along s is (g's)^2 /
+// (2 s'y): where a pair promises more than the level, nothing is loosened
+// (1). Otherwise the largest y'y / s'y, L, is a curvature that f has (at
+// most its largest along the step), and shortens the test's relative step
+// h by sqrt(L xx^2 / fx). The rest of g may lie where f is flatter, so the
+// factor is at most 10: at the rounding floor, opt stays below 3e-5 fx.
 double Run::pairsCredit(std::size_t stored, double xx, double fx) const
 {
     double most = 0;
