@@ -158,7 +158,7 @@ int main(int argc, char** argv)
     std::FILE* log = argc > 2 ? std::fopen(argv[2], "w") : nullptr;
     int claims = 0, alarms = 0, wasteful = 0, runsAtZero = 0, slower = 0, metEarlier = 0;
     int totalRuns = 0;
-    int positiveAway = 0, negativeAtMinimum = 0;
+    int positiveAway = 0, noisyAtMinimum = 0, negativeAtMinimum = 0;
     std::vector<int> afterDefaults, afterZero;
     std::string flags;  // each problem's flags at the defaults, from 1x, 10x, 100x
     const char* settings[] = {"defaults", "1e-6", "1e-8", "1e-10", "0"};
@@ -178,6 +178,10 @@ int main(int argc, char** argv)
                 claims += claim;
                 if (c == 0 || c == 4) {
                     positiveAway += r.flag > 0 && r.nonStationary;
+                    // Where f has noise by construction, g need not vanish
+                    // at the lowest f that the noise lets a run see.
+                    noisyAtMinimum +=
+                        r.flag > 0 && r.nonStationary && p.noise > 0 && r.gap <= 1e-8 * level;
                     negativeAtMinimum += r.flag < 0 && r.gap <= 1e-8 * level;
                     (c == 0 ? afterDefaults : afterZero).push_back(r.afterBest);
                 }
@@ -216,8 +220,9 @@ int main(int argc, char** argv)
     std::fprintf(out, "## How the core's runs end\n\n");
     std::fprintf(out, "| target measure | measured | target |\n|---|---:|---|\n");
     std::fprintf(out,
-                 "| positive flags at non-stationary points, defaults and 0 | %d of %zu | 0 |\n",
-                 positiveAway, afterDefaults.size() + afterZero.size());
+                 "| positive flags at non-stationary points, defaults and 0 | %d of %zu; %d of "
+                 "them at f* of an f with noise by construction | 0 |\n",
+                 positiveAway, afterDefaults.size() + afterZero.size(), noisyAtMinimum);
     std::fprintf(out, "| negative flags within 1e-8 of f*, defaults and 0 | %d | 0 |\n",
                  negativeAtMinimum);
     std::fprintf(out,

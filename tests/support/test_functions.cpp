@@ -198,6 +198,7 @@ Problem stepped()
     p.x0 = {3, -1};
     p.xstar = {0, 0};
     p.fstar = 0;
+    p.noise = 0x1p-20 / 3.4641016151377544;  // rounding to 2^-20: its step / sqrt(12)
     return p;
 }
 
@@ -441,6 +442,7 @@ Problem noisyRosenbrock(int n, double sigma)
         rng.uniform();
         f += sigma * 1.7320508075688772 * rng.uniform();
     };
+    p.noise = sigma;
     return p;
 }
 

@@ -30,6 +30,9 @@ struct Problem {
     std::vector<double> x0;
     std::vector<double> xstar;
     double fstar = 0;
+    // f's noise by construction (its standard deviation); 0 where f has
+    // only its rounding.
+    double noise = 0;
 };
 
 // ARWHEAD: sum over i < n of (-4 x_i + 3) + (x_i^2 + x_n^2)^2, from ones;
