@@ -4,10 +4,10 @@
 // 3, 5 and 10, at the defaults and at TolFun = TolX = TolOpt = 0. Counts
 // false claims, positive flags with f - f* > 1e-3 max(1, |f*|) or at a
 // non-stationary point (first-order optimality > 1e-4 max(1, |f|) and
-// max |g| > 1e-8 max(1, |f|); not counted for the classes whose noise
-// keeps g from vanishing: the stepped quadratic and Rosenbrock with
-// noise), and false alarms, negative flags with f - f* <= 1e-8 max(1,
-// |f*|). Each run's line goes to runs.txt, marked where it is either.
+// max |g| > 1e-8 max(1, |f|); not counted where f has noise by
+// construction, which keeps g from vanishing), and false alarms, negative
+// flags with f - f* <= 1e-8 max(1, |f*|). Each run's line goes to
+// runs.txt, marked where it is either.
 // Usage: quasidir_endings_stress_bench <table.md> [runs.txt]
 #include <quasidir/minimize.h>
 
@@ -42,30 +42,14 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "usage: quasidir_endings_stress_bench <table.md> [runs.txt]\n");
         return 2;
     }
-    struct Entry {
-        Problem p;
-        bool noisy;  // g cannot vanish: the non-stationary test does not apply
-    };
-    std::vector<Entry> problems = {{arwhead(1000), false},
-                                   {osborne1(), false},
-                                   {logistic(2000, 50), false},
-                                   {rosenbrock(2), false},
-                                   {rosenbrock(100), false},
-                                   {stepped(), true},
-                                   {wrongSign(), false},
-                                   {tinyWrongSign(), false},
-                                   {wood(), false},
-                                   {helical(), false},
-                                   {powell(100), false},
-                                   {quartic(1000), false},
-                                   {logcosh(1000), false},
-                                   {meyer(), false},
-                                   {bealeSum(50, 1), false},
-                                   {noisyRosenbrock(2, 1e-5), true}};
+    std::vector<Problem> problems = {
+        arwhead(1000),   osborne1(), logistic(2000, 50), rosenbrock(2),
+        rosenbrock(100), stepped(),  wrongSign(),        tinyWrongSign(),
+        wood(),          helical(),  powell(100),        quartic(1000),
+        logcosh(1000),   meyer(),    bealeSum(50, 1),    noisyRosenbrock(2, 1e-5)};
     // f* of the regression: the lowest f of a long run at the tolerances 0,
     // and its starts 1 + x* in every element times the scale.
-    for (Entry& e : problems) {
-        Problem& p = e.p;
+    for (Problem& p : problems) {
         if (std::isnan(p.fstar)) {
             Counting c;
             c.p = &p;
@@ -90,8 +74,7 @@ int main(int argc, char** argv)
     }
     int runs = 0, claims = 0, awayClaims = 0, alarms = 0, positive = 0;
     std::string rows;
-    for (const Entry& e : problems) {
-        const Problem& p = e.p;
+    for (const Problem& p : problems) {
         int pc = 0, pa = 0;
         for (double scale : {1.0, 3.0, 10.0, 100.0}) {
             for (int memory : {3, 5, 10}) {
@@ -117,8 +100,8 @@ int main(int argc, char** argv)
                     const double size = std::fmax(1, std::fabs(s.f));
                     const double gap = s.f - p.fstar;
                     const bool far = gap > 1e-3 * level;
-                    const bool away =
-                        !e.noisy && s.firstOrderOptimality > 1e-4 * size && bigg > 1e-8 * size;
+                    const bool away = !(p.noise > 0) && s.firstOrderOptimality > 1e-4 * size &&
+                                      bigg > 1e-8 * size;
                     const bool claim = s.exitFlag > 0 && (far || away);
                     const bool alarm = s.exitFlag < 0 && gap <= 1e-8 * level;
                     ++runs;
