@@ -75,10 +75,11 @@ for k = 1:size(stored, 1)
 end
 table(:, 7) = lower(table(:, 1));
 defaults = cell2struct(table(:, 3)', table(:, 7)', 2);
-lookup = struct();
-quick = struct();
+% One row each for the names, then the older names; a name of a row
+% stored as it is (kind 0) is not the fast path's.
+lookup = cell2struct(num2cell(1:size(table, 1))', table(:, 7), 1);
 for r = 1:size(table, 1)
-    for name = lower([table(r, 1), reshape(table{r, 2}, 1, [])])
+    for name = lower(reshape(table{r, 2}, 1, []))
         if isfield(lookup, name{1})
             lookup.(name{1}) = [lookup.(name{1}), r];
         else
@@ -86,9 +87,7 @@ for r = 1:size(table, 1)
         end
     end
 end
-for name = fieldnames(lookup)'
-    if all([table{lookup.(name{1}), 6}] > 0)
-        quick.(name{1}) = lookup.(name{1});
-    end
-end
+plain = [table{:, 6}] == 0;
+older = table(plain, 2);
+quick = rmfield(lookup, [table(plain, 7); lower([older{:}])']);
 end
