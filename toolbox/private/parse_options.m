@@ -7,47 +7,51 @@ function opts = parse_options(args, n)
 %   them here. Any other call goes through given_options, which is read
 %   only by the calls that need it. A clear inside fun only makes the
 %   next call build them again.
-persistent defaults lookup table quick
+persistent defaults lookup table quick unseen
 if isempty(defaults)
     [defaults, lookup, table, quick] = built();
+    unseen = zeros(1, size(table, 1));
 end
 opts = defaults;
 if ~isempty(args)
-    % The usual call: name-value pairs, each an option's own name whose
-    % value passes its check, each option once. Anything else, from the
-    % defaults again, the whole way.
-    count = numel(args);
-    fast = ischar(args{1}) && mod(count, 2) == 0;
-    seen = false(1, size(table, 1));
-    for k = 1:2:count * fast
+    % The usual call: name-value pairs, each an option's own name (a row
+    % of char) whose value passes its check, each option once. Anything
+    % else, from the defaults again, the whole way. A name that quick has
+    % not ends the fast path by the error of its look-up, and a second
+    % name for an option by its count, after the loop: a test of each
+    % pair for those costs more than the rest of its check.
+    fast = mod(numel(args), 2) == 0;
+    seen = unseen;
+    for k = 1:2:numel(args) * fast
         name = args{k};
         value = args{k + 1};
-        fast = ischar(name) && isrow(name) && ~(isempty(value) && ~ischar(value));
-        if fast
-            name = lower(name);
-            fast = isfield(quick, name);
-        end
-        if ~fast
+        if ~ischar(name) || ~isrow(name) || (isempty(value) && ~ischar(value))
+            fast = false;
             break;
         end
-        rows = quick.(name);
-        fast = ~any(seen(rows));
-        seen(rows) = true;
+        try
+            rows = quick.(lower(name));
+        catch
+            fast = false;
+            break;
+        end
+        seen(rows) = seen(rows) + 1;
         for r = rows
-            fast = fast && table{r, 4}(value);
-            if fast
-                kind = table{r, 6};
-                if kind ~= 1 || ~isa(value, 'double')
-                    value = stored_as(value, kind);     % a double is stored as it is
-                end
-                opts.(table{r, 7}) = value;
+            fast = table{r, 4}(value);
+            if ~fast
+                break;
             end
+            kind = table{r, 6};
+            if kind ~= 1 || ~isa(value, 'double')
+                value = stored_as(value, kind);     % a double is stored as it is
+            end
+            opts.(table{r, 7}) = value;
         end
         if ~fast
             break;
         end
     end
-    if ~fast
+    if ~fast || any(seen > 1)
         opts = given_options(defaults, args, lookup, table, n);
     end
 end
