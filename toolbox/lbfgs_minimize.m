@@ -120,7 +120,6 @@ end
 if ~isnumeric(x0) || ~isreal(x0) || isempty(x0)
     error('lbfgs_minimize:badInput', 'x0 must be a real, non-empty numeric array.');
 end
-shape = size(x0);
 n = numel(x0);
 
 % The options.
@@ -172,7 +171,7 @@ while true
     if differences || before > 0 || display(1) == 'i' || display(1) == 'p' || ...
             ~isempty(opts.outputfcn) || ~isempty(opts.plotfcn)
         [run_fun, budget, observer, settings] = run_setup(fun, x0, opts, differences, before, ...
-                                                          shape, display, cost);
+                                                          display, cost);
     end
     try
         [x, fval, grad, info, message, err] = ...
@@ -232,7 +231,7 @@ if budget ~= opts.maxfunctionevaluations
     message = strrep(message, sprintf('(MaxFunEvals) = %d', budget), ...
                      sprintf('(MaxFunEvals) = %d', opts.maxfunctionevaluations));
 end
-if by_rule || (isempty(opts.specifyobjectivegradient) && differences)
+if differences && (by_rule || isempty(opts.specifyobjectivegradient))
     message = sprintf(['%s The gradient came from %s differences: fun gives f alone and ' ...
                        'SpecifyObjectiveGradient was not given.'], message, ...
                       opts.finitedifferencetype);

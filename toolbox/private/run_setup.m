@@ -1,5 +1,5 @@
 function [run_fun, budget, observer, settings] = run_setup(fun, x0, opts, differences, before, ...
-                                                          shape, display, cost)
+                                                          display, cost)
 % RUN_SETUP  What lbfgs_minimize hands the loop for a run with
 %   differences, with calls of fun ahead of it (before) or with something
 %   that observes it: the function the loop calls, its share of the
@@ -18,7 +18,7 @@ if cost > 1 || before > 0
 end
 observer = [];
 if ~isempty(opts.outputfcn) || ~isempty(opts.plotfcn) || any(strcmp(display, {'iter', 'progress'}))
-    observer = run_observer(opts, shape, display, before, cost);
+    observer = run_observer(opts, size(x0), display, before, cost);
 end
 settings = [];
 if differences
