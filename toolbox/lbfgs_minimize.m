@@ -82,8 +82,8 @@ function [x, fval, exitflag, output, grad, varargout] = lbfgs_minimize(fun, x0, 
 % The run that last ended in an error, for lbfgs_minimize('interrupted'),
 % or while a run goes on, how to count its calls if Ctrl-C stops it:
 % [cost, before], as kept_run reads them. checker checks f and g for
-% checked_n variables; made again only when n changes, since a handle
-% made on every call costs more than the rest of a short run's set-up.
+% checked_n variables; made again only when n changes, since making the
+% handle costs about a twentieth of a short call.
 persistent kept checker checked_n
 if nargout > 5
     error('lbfgs_minimize:tooManyOutputs', ...
