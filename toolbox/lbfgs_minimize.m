@@ -80,15 +80,19 @@ function [x, fval, exitflag, output, grad, varargout] = lbfgs_minimize(fun, x0, 
 %   See also QUASIDIR, OPTIMSET, FMINUNC.
 
 % The run that last ended in an error, for lbfgs_minimize('interrupted'),
-% or while a run goes on, how to count its calls if Ctrl-C stops it.
-persistent kept
+% or while a run goes on, how to count its calls if Ctrl-C stops it:
+% [cost, before], as kept_run reads them. checker checks f and g for
+% checked_n variables; made again only when n changes, since making the
+% handle costs about a twentieth of a short call.
+persistent kept checker checked_n
 if nargout > 5
     error('lbfgs_minimize:tooManyOutputs', ...
           ['lbfgs_minimize has 5 outputs (x, fval, exitflag, output, grad); the call asks ' ...
            'for %d.'], nargout);
 end
-if nargin == 1 && ischar(fun) && strcmp(fun, 'interrupted')
-    if isempty(kept) || isfield(kept, 'cost')
+inputs = nargin;
+if inputs == 1 && ischar(fun) && strcmp(fun, 'interrupted')
+    if isnumeric(kept)
         kept = kept_run('interrupted', kept);
     end
     if isempty(kept)
@@ -105,18 +109,17 @@ kept = [];
 lbfgs_driver(2);        % forgets a run that Ctrl-C left
 
 % The problem.
-if nargin == 1 && isstruct(fun)
-    [fun, x0, varargin] = from_problem(fun);
-elseif nargin < 2
+if inputs == 1 && isstruct(fun)
+    [fun, x0, varargin] = problem_of(fun);
+elseif inputs < 2
     error('lbfgs_minimize:badInput', 'lbfgs_minimize needs a function and a starting point.');
 end
 if ~isa(fun, 'function_handle')
-    fun = function_of(fun);
+    fun = problem_of(fun, 'function');
 end
 if ~isnumeric(x0) || ~isreal(x0) || isempty(x0)
     error('lbfgs_minimize:badInput', 'x0 must be a real, non-empty numeric array.');
 end
-shape = size(x0);
 n = numel(x0);
 
 % The options.
@@ -126,39 +129,79 @@ if n * (opts.memory + 1) > 2147483647
           ['numel(x0) * (Memory + 1) = %d * %d is more than quasidir takes, 2147483647; ' ...
            'use a smaller Memory.'], n, opts.memory + 1);
 end
-detailed = ~isempty(strfind(opts.display, 'detailed'));
-display = strrep(opts.display, '-detailed', '');
+% Display is stored in lower case, one of 'off', 'iter', 'progress',
+% 'final' and 'notify', or one of three of them with '-detailed'; its
+% first letter tells them apart, without a call of strcmp.
+display = opts.display;
+detailed = numel(display) > 8;
+if detailed
+    display = display(1:end - 9);
+end
 x0 = full(double(x0));
 gradient = opts.specifyobjectivegradient;
 if isempty(gradient) && ~strncmp(func2str(fun), '@', 1)
     % An anonymous fun's first call decides; a named one's nargout.
-    gradient = gives_gradient(fun);
+    gradient = fun_gradient('named', fun);
 end
 
 % The run.
 before = 0;             % calls of fun ahead of the run
 differences = ~isempty(gradient) && ~gradient;
 if opts.checkgradients && ~differences
-    if 2 * n + 2 > opts.maxfunctionevaluations
-        % The check and the run's own first call would spend more than the budget.
-        error('lbfgs_minimize:badOption', ...
-              ['CheckGradients and the run''s first point take %d calls of fun, more than ' ...
-               'MaxFunctionEvaluations (MaxFunEvals) = %d.'], 2 * n + 2, ...
-              opts.maxfunctionevaluations);
-    end
-    [before, gradient] = check_first(fun, x0, opts, gradient);
+    [before, gradient] = fun_gradient('check', fun, x0, opts, gradient);
+    differences = ~isempty(gradient) && ~gradient;
 end
-differences = ~isempty(gradient) && ~gradient;
-cost = 1;
+cost = 1;               % calls of fun per [f, g] that the loop asks for
 if differences
-    cost = cost_of(true, n, opts);
+    cost = 1 + n * (1 + strcmp(opts.finitedifferencetype, 'central'));
 end
-kept = struct('cost', cost, 'before', before);
-[x, fval, grad, info, message, err, calls, budget] = run(fun, x0, opts, differences, before, ...
-                                                         shape, display, cost);
+if isempty(checked_n) || checked_n ~= n
+    checker = @(f, g) checked_fg(f, g, n);
+    checked_n = n;
+end
 by_rule = false;
-if ~isempty(err) && info(3) == 0 && info(9) == 1 && ~differences && ...
-        too_many_outputs(err)
+while true
+    kept = [cost, before];
+    % The usual run, fun giving g and nothing observing it, as it is; the
+    % others through their own set-up.
+    run_fun = fun;
+    budget = opts.maxfunctionevaluations;
+    observer = [];
+    settings = [];
+    if differences || before > 0 || display(1) == 'i' || display(1) == 'p' || ...
+            ~isempty(opts.outputfcn) || ~isempty(opts.plotfcn)
+        [run_fun, budget, observer, settings] = run_setup(fun, x0, opts, differences, before, ...
+                                                          display, cost);
+    end
+    try
+        [x, fval, grad, info, message, err] = ...
+            lbfgs_driver(run_fun, x0, [opts.maxiterations, budget, opts.optimalitytolerance, ...
+                                       opts.functiontolerance, opts.steptolerance, ...
+                                       opts.objectivelimit, opts.memory, settings], ...
+                         checker, observer);
+    catch failure
+        if strcmp(failure.identifier, 'lbfgs_driver:outOfMemory')
+            error('lbfgs_minimize:outOfMemory', ...
+                  ['The run''s memory for %d variables with Memory = %d cannot be allocated; ' ...
+                   'use a smaller Memory.'], n, opts.memory);
+        end
+        rethrow(failure);
+    end
+    % calls: every call of fun, CheckGradients' and the one that failed
+    % included.
+    failed = ~isempty(err);
+    if cost > 1
+        made = 0;
+        if failed
+            [made, err] = calls_of('read', err);
+        end
+        calls = before + cost * info(3) + made;
+    else
+        calls = before + info(3) + (failed && (info(9) == 1 || info(9) == 2));
+    end
+    if ~failed || info(3) > 0 || info(9) ~= 1 || differences || ~fun_gradient('refused', err)
+        break;
+    end
     if ~isempty(gradient)
         error('lbfgs_minimize:noGradient', ...
               ['fun must return [f, g], the value and the gradient, when ' ...
@@ -167,17 +210,17 @@ if ~isempty(err) && info(3) == 0 && info(9) == 1 && ~differences && ...
     end
     % fun gave no gradient at its first call: differences, that call counted.
     by_rule = true;
-    kept = struct('cost', cost_of(true, n, opts), 'before', 1);
-    [x, fval, grad, info, message, err, calls, budget] = run(fun, x0, opts, true, 1, ...
-                                                             shape, display, kept.cost);
+    differences = true;
+    before = 1;
+    cost = 1 + n * (1 + strcmp(opts.finitedifferencetype, 'central'));
 end
-if ~isempty(err) && info(3) == 0
+if failed && info(3) == 0
     % The error came at x0, where there is no point to keep.
     rethrow(err);
 end
 
 % The report.
-if isempty(err) && info(8) == 12     % Termination::kNotFiniteAtX0
+if ~failed && info(8) == 12     % Termination::kNotFiniteAtX0
     error('lbfgs_minimize:notFiniteAtX0', ...
           'f or its gradient is not finite at x0 (f = %g, %d gradient elements not finite).', ...
           fval, sum(~isfinite(grad(:))));
@@ -188,174 +231,20 @@ if budget ~= opts.maxfunctionevaluations
     message = strrep(message, sprintf('(MaxFunEvals) = %d', budget), ...
                      sprintf('(MaxFunEvals) = %d', opts.maxfunctionevaluations));
 end
-if by_rule || (isempty(opts.specifyobjectivegradient) && differences)
+if differences && (by_rule || isempty(opts.specifyobjectivegradient))
     message = sprintf(['%s The gradient came from %s differences: fun gives f alone and ' ...
                        'SpecifyObjectiveGradient was not given.'], message, ...
                       opts.finitedifferencetype);
 end
-output = run_output(info, opts.memory, message);
-output.funcCount = calls;
-if ~isempty(err)
-    if isempty(err.identifier) && isempty(err.message)
-        % The checker gave no f and g it was asked for: a fault of ours.
-        err = struct('message', 'fun returned an f or g that could not be used.', ...
-                     'identifier', 'lbfgs_minimize:badFunction', 'stack', dbstack());
-    end
-    if ~(info(9) == 3 && info(10) == 2)
-        % Not in the 'done' state: the run did not end by itself.
-        exitflag = [];
-        output.message = sprintf('The run was interrupted by an error: %s', err.message);
-    end
-    output.error = err;
-    kept = kept_run('error', x, fval, exitflag, output, grad);
-    note = sprintf(['\n(lbfgs_minimize: the run is kept, f = %.17g after %d calls of fun; ' ...
-                    '[x, fval, exitflag, output, grad] = lbfgs_minimize(''interrupted'') ' ...
-                    'returns it.)'], fval, calls);
-    error(struct('message', [err.message note], 'identifier', err.identifier, ...
-                 'stack', err.stack));
+output = run_output(info, opts.memory, message, calls);
+if failed
+    [kept, failure] = failed_run(err, x, fval, exitflag, output, grad, info, calls);
+    error(failure);
 end
 % A run that failed inside this one's fun is not this run's to keep.
 kept = [];
-if any(strcmp(display, {'iter', 'progress', 'final'})) || ...
-        (strcmp(display, 'notify') && exitflag <= 0)
+if display(1) ~= 'o' && (display(1) ~= 'n' || exitflag <= 0)
     show_run('final', detailed, message, fval, grad, info, calls, opts);
-end
-end
-
-function [x, fval, grad, info, message, err, calls, budget] = run(fun, x0, opts, differences, ...
-                                                                  before, shape, display, cost)
-% One run of the loop; before calls of fun were made ahead of it, cost
-% calls of fun per [f, g] (cost_of). calls is every call of fun,
-% CheckGradients' and the one that failed included.
-n = numel(x0);
-run_fun = fun;
-if differences
-    finite_differences(x0, opts);
-    run_fun = @(x) finite_differences(fun, x, opts, 0);
-end
-budget = opts.maxfunctionevaluations;
-if cost > 1 || before > 0
-    % Every call of fun within the budget; the one [f, g] at x0 at least.
-    budget = max(1, floor((budget - before) / cost));
-end
-observer = [];
-if ~isempty(opts.outputfcn) || ~isempty(opts.plotfcn) || any(strcmp(display, {'iter', 'progress'}))
-    observer = run_observer(opts, shape, display, before, cost);
-end
-settings = [opts.maxiterations, budget, opts.optimalitytolerance, opts.functiontolerance, ...
-            opts.steptolerance, opts.objectivelimit, opts.memory];
-if differences
-    % g from differences: the loop judges it against their own error.
-    relative = 0;           % fminunc's steps
-    if ~isempty(opts.finitedifferencestepsize)
-        relative = max(abs(double(opts.finitedifferencestepsize(:))));
-    end
-    settings = [settings, 1 + strcmp(opts.finitedifferencetype, 'central'), relative];
-end
-try
-    [x, fval, grad, info, message, err] = lbfgs_driver(run_fun, x0, settings, ...
-                                                       @(f, g) checked_fg(f, g, n), observer);
-catch failure
-    if strcmp(failure.identifier, 'lbfgs_driver:outOfMemory')
-        error('lbfgs_minimize:outOfMemory', ...
-              ['The run''s memory for %d variables with Memory = %d cannot be allocated; ' ...
-               'use a smaller Memory.'], n, opts.memory);
-    end
-    rethrow(failure);
-end
-% Every call of fun: the one whose f or g failed too.
-if cost > 1
-    made = 0;
-    if ~isempty(err)
-        [made, err] = calls_of('read', err);
-    end
-    calls = before + cost * info(3) + made;
-else
-    calls = before + info(3) + (~isempty(err) && (info(9) == 1 || info(9) == 2));
-end
-end
-
-function cost = cost_of(differences, n, opts)
-% Calls of fun per [f, g] that the loop asks for.
-cost = 1;
-if differences
-    cost = 1 + n * (1 + strcmp(opts.finitedifferencetype, 'central'));
-end
-end
-
-function [calls, gradient] = check_first(fun, x0, opts, gradient)
-% CheckGradients before the run: its calls of fun, and whether fun gives a
-% gradient, which its first call decides where nothing else has.
-try
-    calls = finite_differences(fun, x0, opts);
-catch failure
-    [made, failure] = calls_of('read', failure);
-    if made > 0 || ~isempty(gradient) || ~too_many_outputs(failure)
-        rethrow(failure);
-    end
-    calls = 1;
-    gradient = false;
-    return;
-end
-gradient = true;
-end
-
-function gradient = gives_gradient(fun)
-% Whether a named fun gives a gradient, where the options do not say: by
-% nargout (true for 2 or more, false for 1 or 0); [] where nargout is not
-% definite, where the first call with two outputs decides, as it does for
-% an anonymous fun, which the caller does not ask about.
-gradient = [];
-try
-    outputs = nargout(fun);
-catch
-    return;
-end
-if outputs >= 0
-    gradient = outputs >= 2;
-end
-end
-
-function yes = too_many_outputs(err)
-% fun's error when it cannot give the second output asked for.
-yes = any(strcmp(err.identifier, {'MATLAB:TooManyOutputs', 'MATLAB:maxlhs', ...
-                                  'MATLAB:unassignedOutputs'})) || ...
-      ~isempty(strfind(err.message, 'called with too many outputs')) || ...
-      ~isempty(strfind(err.message, 'element number 2 undefined in return list'));
-end
-
-function [fun, x0, args] = from_problem(problem)
-% lbfgs_minimize(problem): fminunc's problem struct.
-if ~isscalar(problem) || ~isfield(problem, 'objective') || ~isfield(problem, 'x0')
-    error('lbfgs_minimize:badInput', ...
-          'A problem struct must be a scalar struct with the fields objective and x0.');
-end
-if isfield(problem, 'solver') && ~isempty(problem.solver)
-    solver = text_of(problem.solver);
-    if ~ischar(solver) || ~any(strcmpi(solver, {'fminunc', 'lbfgs_minimize'}))
-        error('lbfgs_minimize:badSolver', ...
-              'The problem''s solver must be ''fminunc'' or ''lbfgs_minimize''.');
-    end
-end
-fun = problem.objective;
-x0 = problem.x0;
-args = {};
-if isfield(problem, 'options') && ~isempty(problem.options)
-    args = {problem.options};
-end
-end
-
-function fun = function_of(fun)
-% fun as a handle; a function name (char or string) as fminunc takes it.
-fun = text_of(fun);
-if ischar(fun) && isrow(fun)
-    if exist(fun, 'file') == 0 && exist(fun, 'builtin') == 0
-        error('lbfgs_minimize:badInput', 'There is no function named %s.', fun);
-    end
-    fun = str2func(fun);
-end
-if ~isa(fun, 'function_handle')
-    error('lbfgs_minimize:badInput', 'fun must be a function handle or a function name.');
 end
 end
 

@@ -3,9 +3,9 @@ function run = kept_run(what, varargin)
 %   run = kept_run('interrupted', counting)  the run that Ctrl-C stopped,
 %       which the loop's module keeps: [] when there is none, or when it
 %       stopped before fun had given f and g at x0, where there is no
-%       point to keep; counting (fields cost and before, or [] when a
-%       clear or a run inside fun lost it) turns the [f, g] that the loop
-%       asked for into calls of fun
+%       point to keep; counting ([cost, before], or [] when a clear or a
+%       run inside fun lost it) turns the [f, g] that the loop asked for
+%       into calls of fun
 %   run = kept_run('error', x, fval, exitflag, output, grad)  the run that
 %       an error of fun or of an output function ended
 %   kept_run('none')  the error when nothing is kept
@@ -24,14 +24,14 @@ run = [];
 if isempty(x)
     return;
 end
-output = run_output(info, info(7), message);
 % The call of fun that Ctrl-C left (info(9) 1) counts too; with
 % differences, as the first of its batch.
 inside = info(9) == 1;
-output.funcCount = info(3) + inside;
+calls = info(3) + inside;
 if ~isempty(varargin) && ~isempty(varargin{1})
-    output.funcCount = varargin{1}.before + varargin{1}.cost * info(3) + inside;
+    calls = varargin{1}(2) + varargin{1}(1) * info(3) + inside;
 end
+output = run_output(info, info(7), message, calls);
 output.message = 'The run was interrupted (Ctrl-C).';
 output.error = struct('message', 'The run was interrupted (Ctrl-C).', ...
                       'identifier', 'lbfgs_minimize:interrupted', 'stack', dbstack());

@@ -24,29 +24,28 @@ rows = {
     };
 end
 
+% The checks of a number test isnumeric, isscalar and isreal themselves:
+% they run on every call that gives their option, and a call of a
+% function of its own for the three would cost more than the test.
 function ok = is_count0(v)
-ok = is_number(v) && v >= 0 && (v == round(v) || v == Inf);
+ok = isnumeric(v) && isscalar(v) && isreal(v) && v >= 0 && (v == round(v) || v == Inf);
 end
 
 function ok = is_count1(v)
-ok = is_number(v) && v >= 1 && v == round(v) && v < Inf;
+ok = isnumeric(v) && isscalar(v) && isreal(v) && v >= 1 && v == round(v) && v < Inf;
 end
 
 function ok = is_budget(v)
-ok = (is_number(v) && v >= 1 && (v == round(v) || v == Inf)) || ...
+ok = (isnumeric(v) && isscalar(v) && isreal(v) && v >= 1 && (v == round(v) || v == Inf)) || ...
      (ischar(v) && strcmpi(v, '100*numberofvariables'));
 end
 
 function ok = is_tol(v)
-ok = is_number(v) && v >= 0;
+ok = isnumeric(v) && isscalar(v) && isreal(v) && v >= 0;
 end
 
 function ok = is_limit(v)
-ok = is_number(v) && ~isnan(v);
-end
-
-function ok = is_number(v)
-ok = isnumeric(v) && isscalar(v) && isreal(v);
+ok = isnumeric(v) && isscalar(v) && isreal(v) && ~isnan(v);
 end
 
 function ok = is_display(v)
@@ -68,7 +67,8 @@ ok = isa(v, 'function_handle') || (ischar(v) && isrow(v) && isvarname(v));
 end
 
 function ok = is_onoff(v)
-ok = (islogical(v) && isscalar(v)) || (is_number(v) && (v == 0 || v == 1)) || ...
+ok = (islogical(v) && isscalar(v)) || ...
+     (isnumeric(v) && isscalar(v) && isreal(v) && (v == 0 || v == 1)) || ...
      (ischar(v) && any(strcmpi(v, {'on', 'off'})));
 end
 

@@ -3,47 +3,56 @@ function opts = parse_options(args, n)
 %   object, then name-value pairs that override it, as option_table
 %   describes them. opts has one field per option, in lower case.
 %   The defaults and a name lookup are built once per process; a call
-%   with no options copies the defaults. A clear inside fun only makes
-%   the next call build them again.
-persistent defaults lookup table quick
+%   with no options copies the defaults, and one of the usual few checks
+%   them here. Any other call goes through given_options, which is read
+%   only by the calls that need it. A clear inside fun only makes the
+%   next call build them again.
+persistent defaults lookup table quick unseen
 if isempty(defaults)
     [defaults, lookup, table, quick] = built();
+    unseen = zeros(1, size(table, 1));
 end
 opts = defaults;
 if ~isempty(args)
-    % The usual call: name-value pairs, each an option's own name whose
-    % value passes its check, each option once. Anything else, from the
-    % defaults again, the whole way.
-    count = numel(args);
-    fast = ischar(args{1}) && mod(count, 2) == 0;
-    seen = false(1, size(table, 1));
-    for k = 1:2:count * fast
+    % The usual call: name-value pairs, each an option's own name (a row
+    % of char) whose value passes its check, each option once. Anything
+    % else, from the defaults again, the whole way. A name that quick has
+    % not ends the fast path by the error of its look-up, and a second
+    % name for an option by its count, after the loop: a test of each
+    % pair for those costs more than the rest of its check.
+    fast = mod(numel(args), 2) == 0;
+    seen = unseen;
+    for k = 1:2:numel(args) * fast
         name = args{k};
         value = args{k + 1};
-        fast = ischar(name) && isrow(name) && ~(isempty(value) && ~ischar(value));
-        if fast
-            name = lower(name);
-            fast = isfield(quick, name);
-        end
-        if ~fast
+        if ~ischar(name) || ~isrow(name) || (isempty(value) && ~ischar(value))
+            fast = false;
             break;
         end
-        rows = quick.(name);
-        fast = ~any(seen(rows));
-        seen(rows) = true;
+        try
+            rows = quick.(lower(name));
+        catch
+            fast = false;
+            break;
+        end
+        seen(rows) = seen(rows) + 1;
         for r = rows
-            fast = fast && table{r, 4}(value);
-            if fast
-                value = stored_as(value, table{r, 6});
-                opts.(table{r, 7}) = value;
+            fast = table{r, 4}(value);
+            if ~fast
+                break;
             end
+            kind = table{r, 6};
+            if kind ~= 1 || ~isa(value, 'double')
+                value = stored_as(value, kind);     % a double is stored as it is
+            end
+            opts.(table{r, 7}) = value;
         end
         if ~fast
             break;
         end
     end
-    if ~fast
-        opts = given(defaults, args, lookup, table, n);
+    if ~fast || any(seen > 1)
+        opts = given_options(defaults, args, lookup, table, n);
     end
 end
 budget = opts.maxfunctionevaluations;
@@ -53,11 +62,12 @@ end
 end
 
 function [defaults, lookup, table, quick] = built()
-% The defaults by field, and for every name in lower case the rows it
-% sets (0 for a name of optimset's that is accepted and ignored). A sixth
-% column of table says how a value is stored, so that it is stored once,
-% as it is set. quick has the names whose rows are each stored by a rule
-% of stored_as and checked by the row alone: the fast path's.
+% The defaults by field, and for every name of ours in lower case the
+% rows it sets (given_options adds optimset's names that are accepted and
+% ignored). A sixth column of table says how a value is stored, so that
+% it is stored once, as it is set. quick has the names whose rows are
+% each stored by a rule of stored_as and checked by the row alone: the
+% fast path's.
 table = option_table();
 stored = {'MaxIterations', 1; 'MaxFunctionEvaluations', 1; 'OptimalityTolerance', 1; ...
           'FunctionTolerance', 1; 'StepTolerance', 1; 'ObjectiveLimit', 1; 'Memory', 1; ...
@@ -69,234 +79,19 @@ for k = 1:size(stored, 1)
 end
 table(:, 7) = lower(table(:, 1));
 defaults = cell2struct(table(:, 3)', table(:, 7)', 2);
-% Whole structs at once: a field added at a time costs more than all the
-% rest of a call.
-names = cell(1, 0);
-owners = zeros(1, 0);
+% One row each for the names, then the older names; a name of a row
+% stored as it is (kind 0) is not the fast path's.
+lookup = cell2struct(num2cell(1:size(table, 1))', table(:, 7), 1);
 for r = 1:size(table, 1)
-    these = lower([table(r, 1), reshape(table{r, 2}, 1, [])]);
-    names = [names, these]; %#ok<AGROW>
-    owners = [owners, r * ones(1, numel(these))]; %#ok<AGROW>
-end
-rows = cell(size(names));
-first = false(size(names));
-for k = 1:numel(names)
-    same = strcmp(names, names{k});
-    rows{k} = owners(same);
-    first(k) = find(same, 1) == k;
-end
-stored = true(size(names));
-for k = 1:numel(names)
-    stored(k) = all([table{rows{k}, 6}] > 0);
-end
-quick = cell2struct(rows(first & stored), names(first & stored), 2);
-others = lower(ignored_names());
-lookup = cell2struct([rows(first), num2cell(zeros(size(others))), {-1}], ...
-                     [names(first), others, {'algorithm'}], 2);
-end
-
-function opts = given(opts, args, lookup, table, n)
-sources = {};
-from_object = false;
-first = 1;
-if isstruct(args{1}) && isscalar(args{1})
-    sources{end + 1} = {fieldnames(args{1})', struct2cell(args{1})'};
-    first = 2;
-elseif isobject(args{1}) && ~isa(args{1}, 'string')
-    % optimoptions in MATLAB: its properties, fminunc's defaults included.
-    from_object = true;
-    names = properties(args{1})';
-    values = cell(size(names));
-    for k = 1:numel(names)
-        values{k} = args{1}.(names{k});
-    end
-    sources{end + 1} = {names, values};
-    first = 2;
-elseif isempty(args{1}) && isnumeric(args{1})
-    first = 2;      % lbfgs_minimize(fun, x0, []): no options
-end
-pairs = args(first:end);
-if mod(numel(pairs), 2) ~= 0
-    error('lbfgs_minimize:badOption', ...
-          ['Options must be a struct, an optimoptions object or name-value pairs, or one ' ...
-           'of the first two followed by pairs.']);
-end
-if ~isempty(pairs)
-    sources{end + 1} = {pairs(1:2:end), pairs(2:2:end)};
-end
-ignored = {};
-for k = 1:numel(sources)
-    [opts, ignored] = apply(opts, ignored, lookup, table, sources{k}{:}, from_object && k == 1);
-end
-if ~isempty(ignored)
-    warning('lbfgs_minimize:ignoredOption', 'lbfgs_minimize does not use %s: ignored.', ...
-            strjoin(unique(ignored), ', '));
-end
-if iscell(opts.hessupdate)
-    memory = double(opts.hessupdate{2});
-    if opts.memory ~= table{strcmp(table(:, 1), 'Memory'), 3} && opts.memory ~= memory
-        error('lbfgs_minimize:conflictingOptions', ...
-              'HessUpdate {''lbfgs'', %d} and Memory %d were both given.', memory, opts.memory);
-    end
-    opts.memory = memory;
-end
-for name = {'TypicalX', 'FiniteDifferenceStepSize'}
-    v = opts.(lower(name{1}));
-    if ~isempty(v) && ~isscalar(v) && numel(v) ~= n
-        error('lbfgs_minimize:badOption', ...
-              '%s must have 1 or numel(x0) = %d elements; it has %d.', name{1}, n, numel(v));
-    end
-end
-end
-
-function v = stored_as(v, kind)
-% A value as the run reads it: 1 a double, 2 Display ('none' is 'off'),
-% 3 text in lower case, 4 on or off as logical; 0 as it is.
-if kind == 1
-    if ~ischar(v)
-        v = double(v);
-    end
-elseif kind == 2
-    v = lower(v);
-    if strcmp(v, 'none')
-        v = 'off';
-    end
-elseif kind == 3
-    v = lower(v);
-elseif kind == 4
-    v = (ischar(v) && strcmpi(v, 'on')) || (~ischar(v) && logical(v));
-end
-end
-
-function [opts, ignored] = apply(opts, ignored, lookup, table, names, values, from_object)
-% One source of options: of a name given twice the last counts; two names
-% of one option with different values are a conflict.
-given = cell(size(table, 1), 1);        % the name each option was set by
-if iscellstr(names)
-    lowered = lower(names);
-else
-    lowered = cellfun(@lower_text, names, 'UniformOutput', false);
-end
-for k = 1:numel(names)
-    name = names{k};
-    if ~ischar(name)
-        name = text_of(name);
-        if ~ischar(name)
-            error('lbfgs_minimize:badOption', 'Option names must be text; name %d is a %s.', ...
-                  k, class(name));
+    for name = lower(reshape(table{r, 2}, 1, []))
+        if isfield(lookup, name{1})
+            lookup.(name{1}) = [lookup.(name{1}), r];
+        else
+            lookup.(name{1}) = r;
         end
     end
-    value = values{k};
-    if isa(value, 'string')
-        value = text_of(value);
-    end
-    field = lowered{k};
-    if k < numel(names) && any(strcmp(field, lowered(k + 1:end)))
-        continue;           % given again later: that one counts
-    end
-    if isempty(value) && ~ischar(value)
-        continue;           % unset, as optimset leaves most fields
-    end
-    try
-        rows = lookup.(field);
-    catch
-        rows = [];          % not a name of ours, or not a field name at all
-    end
-    if isempty(rows)
-        if from_object
-            continue;
-        end
-        error('lbfgs_minimize:unknownOption', 'Unknown option %s.', name);
-    end
-    if rows(1) == 0
-        if ~from_object
-            ignored{end + 1} = name; %#ok<AGROW>
-        end
-        continue;
-    end
-    if rows(1) < 0
-        % Algorithm: fminunc's quasi-Newton method is the one there is.
-        if ~(ischar(value) && strcmpi(value, 'quasi-newton'))
-            error('lbfgs_minimize:unsupportedOption', ...
-                  ['%s must be ''quasi-newton'': lbfgs_minimize has no other algorithm; ' ...
-                   'it was given %s.'], name, value_text(value));
-        end
-        continue;
-    end
-    for r = rows
-        if ~table{r, 4}(value)
-            if from_object
-                % The object's own text defaults ('sqrt(eps)', 'bfgs',
-                % 'ones(numberOfVariables,1)'): the object checks the rest.
-                continue;
-            end
-            if strcmp(table{r, 1}, 'HessUpdate')
-                hess_refused(name, value);
-            end
-            error('lbfgs_minimize:badOption', '%s must be %s.', name, table{r, 5});
-        end
-        value = stored_as(value, table{r, 6});
-        option = table{r, 7};
-        if ~isempty(given{r}) && ~isequal(opts.(option), value)
-            error('lbfgs_minimize:conflictingOptions', ...
-                  '%s and %s are the same option and were given different values.', ...
-                  given{r}, name);
-        end
-        given{r} = name;
-        opts.(option) = value;
-    end
 end
-end
-
-function hess_refused(name, value)
-if iscell(value) && ~isempty(value) && ischar(text_of(value{1})) && ...
-        strcmpi(text_of(value{1}), 'lbfgs')
-    if numel(value) ~= 2
-        error('lbfgs_minimize:unsupportedOption', ...
-              '%s {''lbfgs'', m} has 2 elements; it was given %d.', name, numel(value));
-    end
-    error('lbfgs_minimize:unsupportedOption', ...
-          ['%s {''lbfgs'', m}: m, the number of stored pairs (Memory), must be an ' ...
-           'integer >= 1; it was given %s.'], name, value_text(value{2}));
-end
-error('lbfgs_minimize:unsupportedOption', ...
-      ['%s must be ''lbfgs'' or {''lbfgs'', m}: lbfgs_minimize has no other update; it ' ...
-       'was given %s.'], name, value_text(value));
-end
-
-function text = value_text(v)
-v = text_of(v);
-if ischar(v)
-    text = ['''' v ''''];
-elseif isnumeric(v) && isscalar(v) && isreal(v)
-    text = sprintf('%g', v);
-else
-    text = sprintf('a %s', class(v));
-end
-end
-
-function t = lower_text(v)
-t = text_of(v);
-if ischar(t)
-    t = lower(t);
-else
-    t = '';
-end
-end
-
-function names = ignored_names()
-% optimset's and optimoptions' names that this solver does not use:
-% accepted and ignored.
-names = {'ActiveConstrTol', 'AlwaysHonorConstraints', 'AutoScaling', ...
-         'BranchStrategy', 'ComplexStep', 'Diagnostics', 'DiffMaxChange', 'DiffMinChange', ...
-         'FunValCheck', 'GoalsExactAchieve', 'GradConstr', 'HessFcn', 'Hessian', 'HessianFcn', ...
-         'HessianMultiplyFcn', 'HessMult', 'HessPattern', 'InitBarrierParam', 'InitialHessType', ...
-         'InitialHessMatrix', 'InitTrustRegionRadius', 'Jacobian', 'JacobMult', 'JacobPattern', ...
-         'LargeScale', 'LevenbergMarquardt', 'LineSearchType', 'MaxNodes', 'MaxPCGIter', ...
-         'MaxProjCGIter', 'MaxRLPIter', 'MaxSQPIter', 'MaxTime', 'MeritFunction', 'MinAbsMax', ...
-         'NodeDisplayInterval', 'NodeSearchStrategy', 'NonlEqnAlgorithm', 'NoStopIfFlatInfeas', ...
-         'PhaseOneTotalScaling', 'PrecondBandWidth', 'Preconditioner', 'RelLineSrchBnd', ...
-         'RelLineSrchBndDuration', 'ScaleProblem', 'Simplex', 'SubproblemAlgorithm', 'TolCon', ...
-         'TolConSQP', 'TolGradCon', 'TolPCG', 'TolProjCG', 'TolProjCGAbs', 'TolRLPFun', ...
-         'TolXInteger', 'UseParallel', 'Updating'};
+plain = [table{:, 6}] == 0;
+older = table(plain, 2);
+quick = rmfield(lookup, [table(plain, 7); lower([older{:}])']);
 end
