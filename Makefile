@@ -140,7 +140,7 @@ bench: default
 	    $(OCTAVE_RUN) "addpath('$(CURDIR)/build/octave', '$(CURDIR)/bench', '$(CURDIR)/tests/support'); \
 	    fixed_cost('build/bench/fixed_cost.md', 'build/bench/fixed_cost_lbfgsb.jsonl')"
 	cd bench && env -u OPENBLAS_CORETYPE -u OPENBLAS_L2_SIZE OPENBLAS_NUM_THREADS=1 OMP_NUM_THREADS=1 \
-	    $(BENCH_PYTHON) own_time_lbfgsb.py 2 100 1000 10000 > $(CURDIR)/build/bench/own_time_lbfgsb.jsonl
+	    $(BENCH_PYTHON) own_time_lbfgsb.py 2 10 100 1000 10000 > $(CURDIR)/build/bench/own_time_lbfgsb.jsonl
 	env -u OPENBLAS_CORETYPE -u OPENBLAS_L2_SIZE OPENBLAS_NUM_THREADS=1 OMP_NUM_THREADS=1 \
 	    $(OCTAVE_RUN) "addpath('$(CURDIR)/bench', '$(CURDIR)/tests/support'); \
 	    own_time('build/bench/own_time.md', 'build/bench/own_time_lbfgsb.jsonl', \

@@ -1,7 +1,7 @@
 function own_time (table, lbfgsb_file, labels, dirs, fault_probe)
   ## The solvers' own time per call of f (the run's time less its calls of
   ## f, timed alone, per call) on extended Rosenbrock from (-1.2, 1, ...) at
-  ## n = 2, 100, 10^3, 10^4: lbfgs_minimize from each folder in dirs (named
+  ## n = 2, 10, 100, 10^3, 10^4: lbfgs_minimize from each folder in dirs (named
   ## by labels; "before" and "after" the loop was compiled, say), Octave's
   ## fminunc (GradObj on, n <= 10^3) and SciPy's L-BFGS-B (lbgfsb_file,
   ## from own_time_lbfgsb.py). Then the minor page faults per iteration of
@@ -9,7 +9,7 @@ function own_time (table, lbfgsb_file, labels, dirs, fault_probe)
   ## 10^6, read inside f (fault_probe: the folder of minor_faults.mex),
   ## beside the faults of the calls of f alone in those iterations. Writes a Markdown
   ## table to table; numbers go through sprintf.
-  ns = [2, 100, 1000, 10000];
+  ns = [2, 10, 100, 1000, 10000];
   p = mgh_problems ();
   rosen = p(1).fun;
   lines = {"## Own time per call of f: lbfgs_minimize, fminunc, L-BFGS-B", "", ...
