@@ -82,7 +82,8 @@ test-variants:
 # call of f and lbfgs_minimize's page faults per iteration
 # (bench/own_time.m), and the fixed cost of a call at n = 2 against
 # L-BFGS-B's, with the first call in a fresh Octave against a warm one
-# (bench/fixed_cost.m), with one BLAS thread.
+# (bench/fixed_cost.m), and the peak memory of a run at n = 10^6 beside
+# L-BFGS-B's (bench/peak_memory.py), with one BLAS thread.
 # SciPy comes from Debian's python3-scipy (scripts/install-deps bench), so
 # the system interpreter runs the peer.
 BENCH_PROBLEMS := $(CURDIR)/build/bench/problems
@@ -145,6 +146,10 @@ bench: default
 	    $(OCTAVE_RUN) "addpath('$(CURDIR)/bench', '$(CURDIR)/tests/support'); \
 	    own_time('build/bench/own_time.md', 'build/bench/own_time_lbfgsb.jsonl', \
 	    $(OWN_TIME_LABELS), $(OWN_TIME_DIRS), '$(CURDIR)/build/bench-octave')"
+	cd bench && env -u OPENBLAS_CORETYPE -u OPENBLAS_L2_SIZE OPENBLAS_NUM_THREADS=1 OMP_NUM_THREADS=1 \
+	    $(BENCH_PYTHON) peak_memory.py "$(CURDIR)/$(OCTAVE_RUN)" \
+	    "'$(CURDIR)/build/octave', '$(CURDIR)/bench', '$(CURDIR)/tests/support'" \
+	    "$(CURDIR)/build/bench/peak_memory.md"
 	scripts/bench-report build/bench docs/benchmark-results.md
 
 # L-BFGS in Octave on extended Rosenbrock and a logistic regression; plots
