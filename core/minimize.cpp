@@ -242,6 +242,9 @@ public:
           summary_(summary)
     {
         g_ = w_.grad[0];
+        if (options.gradientDifferences != 0) {
+            curvatures_.reset(new double[m]);
+        }
     }
 
     // Runs in the core's mode, entered by the caller with saved; leaves in
@@ -258,6 +261,14 @@ private:
     // The line x + t*d, for the line search.
     bool moves(double t) override;
     Point at(double t, const Point* const live[4]) override;
+    bool valueFirst() const override { return options_.gradientDifferences != 0; }
+    bool valueAt(double t, Point& q) override;
+    bool slopeAt(Point& q, const Point* const live[4]) override;
+    double* freeBuffer(const Point* const live[4]) const;
+    double stepOf(std::ptrdiff_t j, double xj, const double rule[3]) const;
+    bool differences(double* x, double f, double* g);
+    void freezeRule();
+    double curvature() const;
     bool evaluate(fp::Saved& saved, const double* at, double& f, double* g);
     bool observe(fp::Saved& saved, RunState state, const double* d, double t);
     double restart();
@@ -295,6 +306,13 @@ private:
     double level_ = 0;
     // Where a differenced g ended the run: the largest error of its elements.
     double differenceError_ = 0;
+    // The difference steps' rule, {delta, L, measured}: f's noise level,
+    // its curvature (0: not known) and whether delta was measured. rule_
+    // makes this iteration's gradients, made_ made g_.
+    double rule_[3] = {};
+    double made_[3] = {};
+    // y'y / s'y of each stored pair, by slot, where g comes from differences.
+    std::unique_ptr<double[]> curvatures_;
     // The current search's finite trials that moved x: t, f and f'(t).
     static constexpr int kMostSeen = 32;
     double seenT_[kMostSeen] = {};
@@ -408,22 +426,23 @@ bool Run::moves(double t)
 // f and g at x + t*d (in w_.xt), g into a buffer that no live point holds.
 // The search keeps at most one earlier point that it may return, so of the
 // three buffers one is always free.
-Point Run::at(double t, const Point* const live[4])
+double* Run::freeBuffer(const Point* const live[4]) const
 {
-    double* buffer = nullptr;
     for (double* b : w_.grad) {
         bool taken = b == g_;
         for (int i = 0; i < 4 && !taken; ++i) {
             taken = live[i]->g == b;
         }
         if (!taken) {
-            buffer = b;
-            break;
+            return b;
         }
     }
-    if (buffer == nullptr) {
-        throw std::logic_error("quasidir::minimize: the line search holds every gradient buffer");
-    }
+    throw std::logic_error("quasidir::minimize: the line search holds every gradient buffer");
+}
+
+Point Run::at(double t, const Point* const live[4])
+{
+    double* const buffer = freeBuffer(live);
     Point p;
     p.t = t;
     p.g = buffer;
@@ -443,6 +462,166 @@ Point Run::at(double t, const Point* const live[4])
         ++seen_;
     }
     return p;
+}
+
+// f alone at x + t*d (in w_.xt), where g comes from differences.
+bool Run::valueAt(double t, Point& q)
+{
+    if (calls_ + 1 > budget_) {
+        return false;
+    }
+    double f = 0;
+    if (!evaluate(*saved_, w_.xt, f, nullptr)) {
+        throw Termination::kObjectiveFailed;
+    }
+    q = Point();
+    q.t = t;
+    q.f = f;
+    q.dg = std::numeric_limits<double>::quiet_NaN();
+    q.ok = std::isfinite(f);
+    return true;
+}
+
+// The differenced g at x + t*d for q, from valueAt, and its slope.
+bool Run::slopeAt(Point& q, const Point* const live[4])
+{
+    const double cost = static_cast<double>(n_) * options_.gradientDifferences;
+    if (calls_ + cost > budget_) {
+        return false;
+    }
+    double* const buffer = freeBuffer(live);
+    if (!differences(w_.xt, q.f, buffer)) {
+        throw Termination::kObjectiveFailed;
+    }
+    bool finite = false;
+    const double dg = slopeIfFinite(n_, buffer, w_.d, finite);
+    q.g = buffer;
+    q.ok = finite;
+    q.dg = finite ? dg : 0;
+    if (q.ok && seen_ < kMostSeen) {
+        seenT_[seen_] = q.t;
+        seenF_[seen_] = q.f;
+        seenD_[seen_] = dg;
+        ++seen_;
+    }
+    return true;
+}
+
+// v^(1/3) for a finite v > 0 by Newton's steps from a power of two above
+// it: the C library's cbrt need not round alike everywhere, + - * / do.
+double cubeRoot(double v)
+{
+    int e = 0;
+    std::frexp(v, &e);
+    double y = std::ldexp(1.0, e >= 0 ? (e + 2) / 3 : -((-e) / 3));
+    for (int i = 0; i < 8; ++i) {
+        const double yy = y * y;
+        const double twice = 2 * y;
+        y = (twice + v / yy) / 3;
+    }
+    return y;
+}
+
+// The difference step for x(j) = xj, signed and rounded: see
+// MinimizeOptions. The run's own step for noise delta and curvature L
+// makes the error bound of withinDifferenceError least.
+double Run::stepOf(std::ptrdiff_t j, double xj, const double rule[3]) const
+{
+    const MinimizeOptions& o = options_;
+    const bool forward = o.gradientDifferences == 1;
+    const double typical = o.typicalX != nullptr ? std::fabs(o.typicalX[j]) : 1;
+    const double ax = std::fabs(xj);
+    const double size = ax > typical ? ax : typical;
+    double r = o.differenceSteps != nullptr ? o.differenceSteps[j] : 0;
+    r = r > 0 ? r : o.differenceStep;
+    double h = 0;
+    if (r > 0) {
+        h = r * size;
+    } else {
+        // fminunc's: sqrt(eps), and eps^(1/3) as a constant.
+        const double fminunc = (forward ? std::sqrt(kEps) : 0x1.965fea53d6e41p-18) * size;
+        h = fminunc;
+        const double delta = rule[0];
+        const double curvature = rule[1];
+        if (curvature > 0) {
+            const double ratio = delta / curvature;
+            const double least = forward ? 2 * std::sqrt(ratio) : cubeRoot(3 * ratio * size);
+            if (std::isfinite(least) && least > 0 && (rule[2] != 0 || least < fminunc)) {
+                h = least;
+            }
+        }
+    }
+    const double signed_ = xj >= 0 ? h : -h;
+    double step = (xj + signed_) - xj;
+    if (step == 0 || !std::isfinite(step)) {
+        // Too short to move x(j): the spacing of the doubles there.
+        const double to = std::nextafter(xj, xj >= 0 ? HUGE_VAL : -HUGE_VAL);
+        step = to - xj;
+    }
+    return step;
+}
+
+// g at x (f there) by differences of f with rule_'s steps; x(j) moves for
+// its calls and is put back. False where the objective ended the run.
+bool Run::differences(double* x, double f, double* g)
+{
+    const bool forward = options_.gradientDifferences == 1;
+    for (std::ptrdiff_t j = 0; j < n_; ++j) {
+        const double xj = x[j];
+        const double h = stepOf(j, xj, rule_);
+        const double up = xj + h;
+        x[j] = up;
+        double fu = 0;
+        const bool ok = evaluate(*saved_, x, fu, nullptr);
+        x[j] = xj;
+        if (!ok) {
+            return false;
+        }
+        if (forward) {
+            g[j] = (fu - f) / h;
+            continue;
+        }
+        const double down = xj - h;
+        x[j] = down;
+        double fd = 0;
+        const bool okDown = evaluate(*saved_, x, fd, nullptr);
+        x[j] = xj;
+        if (!okDown) {
+            return false;
+        }
+        const double width = up - down;
+        g[j] = (fu - fd) / width;
+    }
+    return true;
+}
+
+// f's curvature for the difference steps and their error: the largest
+// y'y / s'y of the stored pairs, each at most the largest eigenvalue of
+// the Hessian of a quadratic, so that the stiffest x(j) is not missed; 0
+// where no pair is kept.
+double Run::curvature() const
+{
+    double most = 0;
+    if (!curvatures_) {
+        return most;
+    }
+    for (std::size_t i = 0; i < k_; ++i) {
+        const double c = curvatures_[(first_ + i) % m_];
+        most = c > most ? c : most;
+    }
+    return most;
+}
+
+// This iteration's steps: f's noise as measured, or its rounding, and
+// f's curvature where a pair is kept.
+void Run::freezeRule()
+{
+    const double fx = 1 > std::fabs(f_) ? 1 : std::fabs(f_);
+    const double rounding = kEps * fx;
+    const bool measured = noise_ > rounding;
+    rule_[0] = measured ? noise_ : rounding;
+    rule_[1] = curvature();
+    rule_[2] = measured ? 1 : 0;
 }
 
 // The steepest descent direction scaled by max(1, |x|), the pairs
@@ -556,35 +735,28 @@ bool Run::stationaryAlong(const Point& p0)
 }
 
 // Whether every element of a differenced g is within its own error, so
-// that g can say no more. With steps h(j) = r max(1, |x(j)|) and f's noise
-// delta (as measured, and at least eps max(1, |f|)), forward differences
-// err by about 2 delta / h + h L / 2 and central ones by delta / h + h^2 L
-// / (6 max(1, |x(j)|)) (Nocedal and Wright, section 8.1), where L = y'y /
-// s'y, the curvature along the last step, stands for the second derivative
-// (and the third times the size of x). Without a pair kept, L is not
-// known: no test.
+// that g can say no more. With the steps h(j) that made g (made_'s rule)
+// and f's noise delta then, forward differences err by about 2 delta / h +
+// h L / 2 and central ones by delta / h + h^2 L / (6 s(j)), s(j) =
+// max(|x(j)|, typicalX(j)) (Nocedal and Wright, section 8.1), where L =
+// y'y / s'y, the curvature along the last step, stands for the second
+// derivative (and the third times the size of x). Without a pair kept, L
+// is not known: no test.
 bool Run::withinDifferenceError()
 {
     const int kind = options_.gradientDifferences;
     if (kind == 0 || k_ == 0) {
         return false;
     }
-    // fminunc's steps: sqrt(eps), and eps^(1/3) as a constant (the C
-    // library's cbrt need not round alike everywhere).
-    const double cubeRootEps = 0x1.965fea53d6e41p-18;
-    const double r = options_.differenceStep > 0 ? options_.differenceStep
-                     : kind == 1                 ? std::sqrt(kEps)
-                                                 : cubeRootEps;
-    const double size = 1 > std::fabs(f_) ? 1 : std::fabs(f_);
-    const double rounding = kEps * size;
-    const double delta = noise_ > rounding ? noise_ : rounding;
-    const double curvature = 1 / gamma_;
+    const double delta = made_[0];
+    const double curvature = this->curvature();
     double worst = 0;
     bool within = true;
     for (std::ptrdiff_t j = 0; j < n_; ++j) {
+        const double typical = options_.typicalX != nullptr ? std::fabs(options_.typicalX[j]) : 1;
         const double ax = std::fabs(x_[j]);
-        const double sj = 1 > ax ? 1 : ax;
-        const double h = r * sj;
+        const double sj = ax > typical ? ax : typical;
+        const double h = std::fabs(stepOf(j, x_[j], made_));
         const double err = kind == 1 ? 2 * delta / h + h * curvature / 2
                                      : delta / h + h * h * curvature / (6 * sj);
         within = within && std::fabs(g_[j]) <= err;
@@ -602,10 +774,14 @@ void Run::run(fp::Saved& saved)
     // its f and g count only once the call has returned true.
     std::copy(x_, x_ + n_, w_.xt);
     double f0 = 0;
-    if (!evaluate(saved, w_.xt, f0, g_)) {
+    const bool differenced = options_.gradientDifferences != 0;
+    freezeRule();
+    if (!evaluate(saved, w_.xt, f0, differenced ? nullptr : g_) ||
+        (differenced && !differences(w_.xt, f0, g_))) {
         finish(Termination::kObjectiveFailed, 0);
         return;
     }
+    std::copy(rule_, rule_ + 3, made_);
     f_ = f0;
     evaluated_ = true;
     double bigx = 0;  // max |x| and max |g|, at x0 and once the last step gave them
@@ -639,6 +815,8 @@ void Run::run(fp::Saved& saved)
             sized = false;
             const double xx = 1 > bigx ? 1 : bigx;
             const double optimality = bigg * xx;
+            // Before a restart below can drop the pairs that give f's curvature.
+            const bool withinError = withinDifferenceError();
             double pred = 0;
             if (k_ == 0) {
                 pred = direction(n_, g_, g_, -gamma_, d);
@@ -677,7 +855,7 @@ void Run::run(fp::Saved& saved)
                 detail = optimality;
                 break;
             }
-            if (withinDifferenceError()) {
+            if (withinError) {
                 termination = Termination::kOptimality;
                 detail = optimality;
                 break;
@@ -705,6 +883,7 @@ void Run::run(fp::Saved& saved)
                 termination = Termination::kMaxFunctionEvaluations;
                 break;
             }
+            freezeRule();
             Point p0;
             p0.f = f_;
             p0.g = g_;
@@ -771,6 +950,7 @@ void Run::run(fp::Saved& saved)
             // x, the sums of the pair, g_new . s for the next product, and
             // the maxima of the stopping tests.
             t_ = p.t;
+            std::copy(rule_, rule_ + 3, made_);
             int spare = 0;
             while (w_.grad[spare] == g_ || w_.grad[spare] == p.g) {
                 ++spare;
@@ -840,6 +1020,9 @@ void Run::run(fp::Saved& saved)
                 w_.ringY[slot] = y;
                 w_.rhoRing[slot] = 1.0 / sy;
                 gamma_ = sy / yy;
+                if (curvatures_) {
+                    curvatures_[slot] = yy / sy;
+                }
                 newest = true;
             }
             bool limited = false;
@@ -985,6 +1168,15 @@ void check(int n, const MinimizeOptions& o)
     } else if (o.gradientDifferences < 0 || o.gradientDifferences > 2 ||
                !(o.differenceStep >= 0 && o.differenceStep < HUGE_VAL)) {
         bad = "gradientDifferences must be 0, 1 or 2, and differenceStep a number >= 0";
+    } else if (o.gradientDifferences != 0) {
+        for (int j = 0; j < n && bad == nullptr; ++j) {
+            if (o.typicalX != nullptr && !std::isfinite(o.typicalX[j])) {
+                bad = "typicalX must hold finite numbers";
+            } else if (o.differenceSteps != nullptr &&
+                       !(o.differenceSteps[j] >= 0 && o.differenceSteps[j] < HUGE_VAL)) {
+                bad = "differenceSteps must hold numbers >= 0";
+            }
+        }
     }
     if (bad != nullptr) {
         throw std::invalid_argument(std::string("quasidir::minimize: ") + bad);
@@ -1037,8 +1229,11 @@ void minimize(Objective& objective, int n, double* x, double* g, const MinimizeO
               MinimizeSummary& summary, Observer* observer)
 {
     check(n, options);
-    const double budget =
+    double budget =
         options.maxFunctionEvaluations == 0 ? 100.0 * n : options.maxFunctionEvaluations;
+    // With differences, f and g at x0 at least: the run needs them.
+    const double first = 1 + static_cast<double>(n) * options.gradientDifferences;
+    budget = budget > first ? budget : first;
     // No more pairs than iterations are ever kept.
     double most = options.maxIterations < budget ? options.maxIterations : budget;
     most = most > 1 ? most : 1;

@@ -149,10 +149,7 @@ if opts.checkgradients && ~differences
     [before, gradient] = check_first(fun, x0, opts, gradient);
 end
 differences = ~isempty(gradient) && ~gradient;
-cost = 1;
-if differences
-    cost = cost_of(true, n, opts);
-end
+cost = 1;               % the loop makes g by differences itself, each call counted
 kept = struct('cost', cost, 'before', before);
 [x, fval, grad, info, message, err, calls, budget] = run(fun, x0, opts, differences, before, ...
                                                          shape, display, cost);
@@ -167,7 +164,7 @@ if ~isempty(err) && info(3) == 0 && info(9) == 1 && ~differences && ...
     end
     % fun gave no gradient at its first call: differences, that call counted.
     by_rule = true;
-    kept = struct('cost', cost_of(true, n, opts), 'before', 1);
+    kept = struct('cost', 1, 'before', 1);
     [x, fval, grad, info, message, err, calls, budget] = run(fun, x0, opts, true, 1, ...
                                                              shape, display, kept.cost);
 end
@@ -225,18 +222,22 @@ end
 function [x, fval, grad, info, message, err, calls, budget] = run(fun, x0, opts, differences, ...
                                                                   before, shape, display, cost)
 % One run of the loop; before calls of fun were made ahead of it, cost
-% calls of fun per [f, g] (cost_of). calls is every call of fun,
-% CheckGradients' and the one that failed included.
+% calls of fun per call the loop counts (1). calls is every call of fun,
+% CheckGradients' and the one that failed included. With differences the
+% loop calls f = fun(x) and differences f itself.
 n = numel(x0);
 run_fun = fun;
 if differences
     finite_differences(x0, opts);
-    run_fun = @(x) finite_differences(fun, x, opts, 0);
 end
 budget = opts.maxfunctionevaluations;
 if cost > 1 || before > 0
     % Every call of fun within the budget; the one [f, g] at x0 at least.
     budget = max(1, floor((budget - before) / cost));
+end
+if differences
+    % The loop's own floor: f and its differences at x0.
+    budget = max(budget, 1 + n * (1 + strcmp(opts.finitedifferencetype, 'central')));
 end
 observer = [];
 if ~isempty(opts.outputfcn) || ~isempty(opts.plotfcn) || any(strcmp(display, {'iter', 'progress'}))
@@ -245,12 +246,18 @@ end
 settings = [opts.maxiterations, budget, opts.optimalitytolerance, opts.functiontolerance, ...
             opts.steptolerance, opts.objectivelimit, opts.memory];
 if differences
-    % g from differences: the loop judges it against their own error.
-    relative = 0;           % fminunc's steps
-    if ~isempty(opts.finitedifferencestepsize)
-        relative = max(abs(double(opts.finitedifferencestepsize(:))));
+    % g from differences that the loop makes and judges against their own
+    % error: TypicalX and the user's steps (0: the loop's own) by element.
+    typical = ones(1, n);
+    if ~isempty(opts.typicalx)
+        typical = abs(double(opts.typicalx(:)')) .* ones(1, n);
     end
-    settings = [settings, 1 + strcmp(opts.finitedifferencetype, 'central'), relative];
+    relative = zeros(1, n);
+    if ~isempty(opts.finitedifferencestepsize)
+        relative = double(opts.finitedifferencestepsize(:)') .* ones(1, n);
+    end
+    settings = [settings, 1 + strcmp(opts.finitedifferencetype, 'central'), 0, typical, ...
+                relative];
 end
 try
     [x, fval, grad, info, message, err] = lbfgs_driver(run_fun, x0, settings, ...
@@ -272,14 +279,6 @@ if cost > 1
     calls = before + cost * info(3) + made;
 else
     calls = before + info(3) + (~isempty(err) && (info(9) == 1 || info(9) == 2));
-end
-end
-
-function cost = cost_of(differences, n, opts)
-% Calls of fun per [f, g] that the loop asks for.
-cost = 1;
-if differences
-    cost = 1 + n * (1 + strcmp(opts.finitedifferencetype, 'central'));
 end
 end
 
