@@ -387,9 +387,12 @@ Status search(Line& line, const Point& p0, double budget, Point& p, double& used
     int unexplained = 0;
     double lastRise = 0;
     const auto tally = [&](const Point& q) {
-        // A step without its slope (f alone) tells nothing of the gradient.
-        Trial kind =
-            std::isnan(q.dg) ? Trial::kOther : trialKind(p0.f, slope, q.t, q.f, q.dg, level);
+        // A step without its slope (f alone) tells nothing of the gradient,
+        // unless f did not move at all: f's own error, whatever the slope.
+        Trial kind = trialKind(p0.f, slope, q.t, q.f, q.dg, level);
+        if (std::isnan(q.dg)) {
+            kind = q.f == p0.f ? Trial::kUnexplained : Trial::kOther;
+        }
         const double rise = q.f - p0.f;
         if (kind == Trial::kUnexplained && rise > 0 && rise <= 0.7 * lastRise) {
             // A rise that shrinks with the step is f's slope, not its

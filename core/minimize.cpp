@@ -277,6 +277,8 @@ private:
     void updateLevel();
     bool withinDifferenceError();
     bool stationaryAlong(const Point& p0);
+    line::Trial kindOf(const Point& p0, int i) const;
+    void slopeOfShortest();
     // The first-order optimality that the stopping tests use.
     double optimality() const;
     void finish(Termination termination, double detail);
@@ -479,6 +481,14 @@ bool Run::valueAt(double t, Point& q)
     q.f = f;
     q.dg = std::numeric_limits<double>::quiet_NaN();
     q.ok = std::isfinite(f);
+    // Kept for the tests of a failed search with its slope not known (NaN),
+    // until slopeAt gives it.
+    if (q.ok && seen_ < kMostSeen) {
+        seenT_[seen_] = t;
+        seenF_[seen_] = f;
+        seenD_[seen_] = q.dg;
+        ++seen_;
+    }
     return true;
 }
 
@@ -498,11 +508,14 @@ bool Run::slopeAt(Point& q, const Point* const live[4])
     q.g = buffer;
     q.ok = finite;
     q.dg = finite ? dg : 0;
-    if (q.ok && seen_ < kMostSeen) {
-        seenT_[seen_] = q.t;
-        seenF_[seen_] = q.f;
-        seenD_[seen_] = dg;
-        ++seen_;
+    // valueAt kept q last, if it had room.
+    const int last = seen_ - 1;
+    if (last >= 0 && seenT_[last] == q.t && std::isnan(seenD_[last])) {
+        if (finite) {
+            seenD_[last] = dg;
+        } else {
+            seen_ = last;
+        }
     }
     return true;
 }
@@ -671,6 +684,46 @@ void Run::updateLevel()
 // shortest trial promised, or where the slope had turned by then, the gain
 // of the quadratic through the slopes. Only trials that changed x count: a
 // step that leaves x where it is says nothing of f.
+// Where the last search failed with no trial's slope known (f alone at
+// each, g by differences): the slope at its shortest trial, so that the
+// tests of a failed search have one, where the budget pays for it.
+void Run::slopeOfShortest()
+{
+    int shortest = -1;
+    for (int i = 0; i < seen_; ++i) {
+        if (!std::isnan(seenD_[i])) {
+            return;
+        }
+        shortest = shortest < 0 || seenT_[i] < seenT_[shortest] ? i : shortest;
+    }
+    const double cost = static_cast<double>(n_) * options_.gradientDifferences;
+    if (shortest < 0 || calls_ + cost > budget_ || !moves(seenT_[shortest])) {
+        return;
+    }
+    Point none;
+    const Point* const live[4] = {&none, &none, &none, &none};
+    double* const buffer = freeBuffer(live);
+    if (!differences(w_.xt, seenF_[shortest], buffer)) {
+        throw Termination::kObjectiveFailed;
+    }
+    bool finite = false;
+    const double dg = slopeIfFinite(n_, buffer, w_.d, finite);
+    if (finite) {
+        seenD_[shortest] = dg;
+    }
+}
+
+// What trial i of the last search says of f (line::trialKind); a trial
+// whose slope is not known (f alone, where g comes from differences) only
+// where f did not move at all, which is f's own error whatever the slope.
+line::Trial Run::kindOf(const Point& p0, int i) const
+{
+    if (std::isnan(seenD_[i])) {
+        return seenF_[i] == p0.f ? line::Trial::kUnexplained : line::Trial::kOther;
+    }
+    return line::trialKind(p0.f, p0.dg, seenT_[i], seenF_[i], seenD_[i], level_);
+}
+
 bool Run::stationaryAlong(const Point& p0)
 {
     if (seen_ == 0) {
@@ -686,9 +739,7 @@ bool Run::stationaryAlong(const Point& p0)
     int u1 = -1;
     int u2 = -1;
     for (int i = 0; i < seen_; ++i) {
-        if (seenF_[i] > p0.f && seenD_[i] < 0 &&
-            line::trialKind(p0.f, p0.dg, seenT_[i], seenF_[i], seenD_[i], level_) ==
-                line::Trial::kUnexplained) {
+        if (seenF_[i] > p0.f && seenD_[i] < 0 && kindOf(p0, i) == line::Trial::kUnexplained) {
             if (u1 < 0 || seenT_[i] < seenT_[u1]) {
                 u2 = u1;
                 u1 = i;
@@ -701,8 +752,7 @@ bool Run::stationaryAlong(const Point& p0)
         return false;
     }
     for (int i = 0; i < seen_; ++i) {
-        const line::Trial kind =
-            line::trialKind(p0.f, p0.dg, seenT_[i], seenF_[i], seenD_[i], level_);
+        const line::Trial kind = kindOf(p0, i);
         if (kind == line::Trial::kContradicts) {
             return false;
         }
@@ -902,8 +952,14 @@ void Run::run(fp::Saved& saved)
                 return st != Status::kOk && st != Status::kBudget;
             };
             const bool atFloor = optimality <= sqrtEps * fx;
+            const auto stationary = [this, &p0]() {
+                if (options_.gradientDifferences != 0) {
+                    slopeOfShortest();
+                }
+                return stationaryAlong(p0);
+            };
             updateLevel();
-            bool floor = failed(status) && (atFloor || stationaryAlong(p0));
+            bool floor = failed(status) && (atFloor || stationary());
             if (failed(status) && !fresh && !floor && calls_ < budget_) {
                 // No step along the quasi-Newton direction: once more from -g.
                 pred = restart();
@@ -912,7 +968,7 @@ void Run::run(fp::Saved& saved)
                 seen_ = 0;
                 status = line::search(*this, p0, budget_ - calls_, p, used, noise_);
                 updateLevel();
-                floor = failed(status) && (atFloor || stationaryAlong(p0));
+                floor = failed(status) && (atFloor || stationary());
             }
             if (failed(status) && !atFloor && calls_ < budget_) {
                 // The scaled steepest descent step, where -g cannot progress.
@@ -922,7 +978,7 @@ void Run::run(fp::Saved& saved)
                 seen_ = 0;
                 status = line::search(*this, p0, budget_ - calls_, p, used, noise_);
                 updateLevel();
-                floor = failed(status) && along && stationaryAlong(p0);
+                floor = failed(status) && along && stationary();
             }
             // And first order to the noise: over the relative step h =
             // sqrt(level / fx), where a curvature of f's own size changes f
