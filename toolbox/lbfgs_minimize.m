@@ -41,7 +41,8 @@ function [x, fval, exitflag, output, grad, varargout] = lbfgs_minimize(fun, x0, 
 %         or {'lbfgs', m}, which sets Memory
 %     FiniteDifferenceType (FinDiffType)   'forward'
 %     FiniteDifferenceStepSize (FinDiffRelStep)   []
-%         relative step, times max(abs(x), TypicalX); unset, sqrt(eps) or eps^(1/3)
+%         relative step, times max(abs(x), TypicalX); unset, sqrt(eps) or eps^(1/3),
+%         then, once f's curvature is known, the steps of least error for f's noise
 %     TypicalX   []
 %     CheckGradients (DerivativeCheck)   false
 %         fun's g at x0 against central differences (lbfgs_minimize:gradientCheckFailed)
