@@ -826,6 +826,17 @@ TEST(Minimize, RefusesBadOptionsBeforeCallingTheObjective)
         set([](MinimizeOptions& o) { o.optimalityTolerance = -1; }),
         set([](MinimizeOptions& o) { o.stepTolerance = std::nan(""); }),
         set([](MinimizeOptions& o) { o.objectiveLimit = std::nan(""); }),
+        set([](MinimizeOptions& o) { o.gradientDifferences = 3; }),
+        set([](MinimizeOptions& o) {
+            static const double typical[] = {1, HUGE_VAL};
+            o.gradientDifferences = 1;
+            o.typicalX = typical;
+        }),
+        set([](MinimizeOptions& o) {
+            static const double steps[] = {-1e-6, 0};
+            o.gradientDifferences = 2;
+            o.differenceSteps = steps;
+        }),
     };
     for (const MinimizeOptions& o : bad) {
         Counted objective(2, rosenbrock);
