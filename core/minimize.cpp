@@ -243,7 +243,7 @@ public:
     {
         g_ = w_.grad[0];
         if (options.gradientDifferences != 0) {
-            curvatures_.reset(new double[m]);
+            curvatures_.reset(new double[3 * m]);
         }
     }
 
@@ -265,7 +265,7 @@ private:
     bool valueAt(double t, Point& q) override;
     bool slopeAt(Point& q, const Point* const live[4]) override;
     double* freeBuffer(const Point* const live[4]) const;
-    double stepOf(std::ptrdiff_t j, double xj, const double rule[3]) const;
+    double stepOf(std::ptrdiff_t j, double xj, const double rule[4]) const;
     bool differences(double* x, double f, double* g);
     void freezeRule();
     double curvature() const;
@@ -279,6 +279,7 @@ private:
     bool stationaryAlong(const Point& p0);
     line::Trial kindOf(const Point& p0, int i) const;
     void slopeOfShortest();
+    bool redifference();
     // The first-order optimality that the stopping tests use.
     double optimality() const;
     void finish(Termination termination, double detail);
@@ -308,12 +309,14 @@ private:
     double level_ = 0;
     // Where a differenced g ended the run: the largest error of its elements.
     double differenceError_ = 0;
-    // The difference steps' rule, {delta, L, measured}: f's noise level,
-    // its curvature (0: not known) and whether delta was measured. rule_
-    // makes this iteration's gradients, made_ made g_.
-    double rule_[3] = {};
-    double made_[3] = {};
-    // y'y / s'y of each stored pair, by slot, where g comes from differences.
+    // The difference steps' rule, {delta, L, measured, rounding}: f's noise
+    // level, its curvature (0: not known), whether delta was measured, and
+    // f's rounding, eps max(1, |f|). rule_ makes this iteration's
+    // gradients, made_ made g_.
+    double rule_[4] = {};
+    double made_[4] = {};
+    // Where g comes from differences, for each stored pair by slot: y'y /
+    // s'y, max |y(j)| and the shortest difference step of its newer g.
     std::unique_ptr<double[]> curvatures_;
     // The current search's finite trials that moved x: t, f and f'(t).
     static constexpr int kMostSeen = 32;
@@ -538,7 +541,7 @@ double cubeRoot(double v)
 // The difference step for x(j) = xj, signed and rounded: see
 // MinimizeOptions. The run's own step for noise delta and curvature L
 // makes the error bound of withinDifferenceError least.
-double Run::stepOf(std::ptrdiff_t j, double xj, const double rule[3]) const
+double Run::stepOf(std::ptrdiff_t j, double xj, const double rule[4]) const
 {
     const MinimizeOptions& o = options_;
     const bool forward = o.gradientDifferences == 1;
@@ -562,6 +565,13 @@ double Run::stepOf(std::ptrdiff_t j, double xj, const double rule[3]) const
             if (std::isfinite(least) && least > 0 && (rule[2] != 0 || least < fminunc)) {
                 h = least;
             }
+        } else if (rule[2] != 0) {
+            // Noise measured, curvature not known: fminunc's step takes f's
+            // noise for its rounding; its optimum grows as the root (cube
+            // root) of the noise.
+            const double ratio = delta / rule[3];
+            const double scale = forward ? std::sqrt(ratio) : cubeRoot(ratio);
+            h = std::isfinite(scale) && scale > 1 ? fminunc * scale : fminunc;
         }
     }
     const double signed_ = xj >= 0 ? h : -h;
@@ -618,9 +628,19 @@ double Run::curvature() const
     if (!curvatures_) {
         return most;
     }
+    // A pair whose y is within 4 times the error that f's noise (as now
+    // known) puts into a difference over its shortest step says nothing of
+    // f's curvature: y is the differences' error.
+    const double fx = 1 > std::fabs(f_) ? 1 : std::fabs(f_);
+    const double rounding = kEps * fx;
+    const double level = noise_ > rounding ? noise_ : rounding;
+    const double c = options_.gradientDifferences == 1 ? 2 : 1;
     for (std::size_t i = 0; i < k_; ++i) {
-        const double c = curvatures_[(first_ + i) % m_];
-        most = c > most ? c : most;
+        const double* pair = curvatures_.get() + 3 * ((first_ + i) % m_);
+        const double error = c * level / pair[2];
+        if (pair[1] > 4 * error) {
+            most = pair[0] > most ? pair[0] : most;
+        }
     }
     return most;
 }
@@ -635,6 +655,7 @@ void Run::freezeRule()
     rule_[0] = measured ? noise_ : rounding;
     rule_[1] = curvature();
     rule_[2] = measured ? 1 : 0;
+    rule_[3] = rounding;
 }
 
 // The steepest descent direction scaled by max(1, |x|), the pairs
@@ -711,6 +732,35 @@ void Run::slopeOfShortest()
     if (finite) {
         seenD_[shortest] = dg;
     }
+}
+
+// Where a search has measured f's noise at more than 4 times the level
+// that g's steps were chosen for, g is differenced again at x with steps
+// for that noise, where the budget pays for it; false otherwise, or where
+// the new g is not finite (g is then as it was).
+bool Run::redifference()
+{
+    const double cost = static_cast<double>(n_) * options_.gradientDifferences;
+    if (options_.gradientDifferences == 0 || !(noise_ > 4 * made_[0]) || calls_ + cost > budget_) {
+        return false;
+    }
+    freezeRule();
+    Point none;
+    const Point* const live[4] = {&none, &none, &none, &none};
+    double* const buffer = freeBuffer(live);
+    std::copy(x_, x_ + n_, w_.xt);
+    if (!differences(w_.xt, f_, buffer)) {
+        throw Termination::kObjectiveFailed;
+    }
+    double bigx = 0;
+    double bigg = 0;
+    if (!sizedIfFinite(n_, x_, buffer, bigx, bigg)) {
+        return false;
+    }
+    // g's old buffer is free now: no pair holds it.
+    g_ = buffer;
+    std::copy(rule_, rule_ + 4, made_);
+    return true;
 }
 
 // What trial i of the last search says of f (line::trialKind); a trial
@@ -795,11 +845,13 @@ bool Run::stationaryAlong(const Point& p0)
 bool Run::withinDifferenceError()
 {
     const int kind = options_.gradientDifferences;
-    if (kind == 0 || k_ == 0) {
+    const double curvature = kind == 0 ? 0 : this->curvature();
+    if (!(curvature > 0) || noise_ > 4 * made_[0]) {
+        // No curvature yet, or steps chosen for less noise than f has: a
+        // g that is within its error then only needs better steps.
         return false;
     }
     const double delta = made_[0];
-    const double curvature = this->curvature();
     double worst = 0;
     bool within = true;
     for (std::ptrdiff_t j = 0; j < n_; ++j) {
@@ -831,7 +883,7 @@ void Run::run(fp::Saved& saved)
         finish(Termination::kObjectiveFailed, 0);
         return;
     }
-    std::copy(rule_, rule_ + 3, made_);
+    std::copy(rule_, rule_ + 4, made_);
     f_ = f0;
     evaluated_ = true;
     double bigx = 0;  // max |x| and max |g|, at x0 and once the last step gave them
@@ -942,6 +994,10 @@ void Run::run(fp::Saved& saved)
             double used = 0;
             seen_ = 0;
             Status status = line::search(*this, p0, budget_ - calls_, p, used, noise_);
+            if (status != Status::kOk && status != Status::kBudget && redifference()) {
+                // g's steps took f for less noisy than the search found it.
+                continue;
+            }
             // A failed search ends the run with flag 4 only at a point
             // stationary to f's noise, along d (or -g) and along -g scaled by
             // max(1, |x|); where the gradient promises more than f delivers,
@@ -1006,7 +1062,7 @@ void Run::run(fp::Saved& saved)
             // x, the sums of the pair, g_new . s for the next product, and
             // the maxima of the stopping tests.
             t_ = p.t;
-            std::copy(rule_, rule_ + 3, made_);
+            std::copy(rule_, rule_ + 4, made_);
             int spare = 0;
             while (w_.grad[spare] == g_ || w_.grad[spare] == p.g) {
                 ++spare;
@@ -1077,7 +1133,15 @@ void Run::run(fp::Saved& saved)
                 w_.rhoRing[slot] = 1.0 / sy;
                 gamma_ = sy / yy;
                 if (curvatures_) {
-                    curvatures_[slot] = yy / sy;
+                    double* pair = curvatures_.get() + 3 * slot;
+                    double shortest = HUGE_VAL;
+                    for (std::ptrdiff_t j = 0; j < n_; ++j) {
+                        const double h = std::fabs(stepOf(j, x_[j], made_));
+                        shortest = h < shortest ? h : shortest;
+                    }
+                    pair[0] = yy / sy;
+                    pair[1] = maxAbs(n_, y);
+                    pair[2] = shortest;
                 }
                 newest = true;
             }

@@ -1153,15 +1153,22 @@ TEST(Minimize, HowRunsEnd)
         int mostAfterBest;
         double noise;   // the truth, or 0 where it is not known
         double xError;  // most max |x - x*| at the end; 0: not asked
+        double fGap;    // most f - f* of a positive flag, relative; 0: 1e-8
     } rows[] = {
-        {"a sum whose terms cancel at its minimum", ts::arwhead(100), 1, 0, kDefaults, 4, 10, 0, 0},
-        {"the same at TolFun = TolX = 0", ts::arwhead(100), 10, 0, kZero, 4, 10, 0, 0},
-        {"badly scaled, where -g cannot progress", ts::meyer(), 10, 0, kDefaults, 0, 0, 0, 0},
-        {"iterates that run off along a valley", ts::bealeSum(50, 10), 1, 0, kDefaults, -2, 10, 0,
+        {"a sum whose terms cancel at its minimum", ts::arwhead(100), 1, 0, kDefaults, 4, 10, 0, 0,
          0},
-        {"forward differences", ts::rosenbrock(2), 1, 1, forward, 1, 10, 0, 1e-6},
-        {"central differences", ts::rosenbrock(2), 1, 2, central, 1, 10, 0, 1e-8},
-        {"an f with noise 1e-5", ts::noisyRosenbrock(2, 1e-5), 1, 0, kDefaults, 4, 10, 1e-5, 0},
+        {"the same at TolFun = TolX = 0", ts::arwhead(100), 10, 0, kZero, 4, 10, 0, 0, 0},
+        {"badly scaled, where -g cannot progress", ts::meyer(), 10, 0, kDefaults, 0, 0, 0, 0, 0},
+        {"iterates that run off along a valley", ts::bealeSum(50, 10), 1, 0, kDefaults, -2, 10, 0,
+         0, 0},
+        {"forward differences", ts::rosenbrock(2), 1, 1, forward, 1, 10, 0, 1e-6, 0},
+        {"central differences", ts::rosenbrock(2), 1, 2, central, 1, 10, 0, 1e-8, 0},
+        // g within the error that f's noise (known, 1e-5) leaves differences:
+        // about 2 sqrt(1e-5 L), L ~ 1000 Rosenbrock's curvature, so f - f* of
+        // a few 1e-2 at most.
+        {"forward differences of an f with noise 1e-5", ts::noisyRosenbrock(2, 1e-5), 1, 1, forward,
+         1, 10, 1e-5, 1, 0.05},
+        {"an f with noise 1e-5", ts::noisyRosenbrock(2, 1e-5), 1, 0, kDefaults, 4, 10, 1e-5, 0, 0},
     };
     for (const auto& row : rows) {
         const ts::Problem& p = row.problem;
@@ -1194,7 +1201,8 @@ TEST(Minimize, HowRunsEnd)
             EXPECT_GE(s.noise, row.noise / 3) << row.what;
         }
         if (row.flag > 0) {
-            EXPECT_LE(s.f - p.fstar, 1e-8 * std::max(1.0, std::fabs(p.fstar))) << row.what;
+            const double gap = row.fGap > 0 ? row.fGap : 1e-8;
+            EXPECT_LE(s.f - p.fstar, gap * std::max(1.0, std::fabs(p.fstar))) << row.what;
         }
     }
 }
