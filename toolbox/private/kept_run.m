@@ -25,8 +25,8 @@ if isempty(x)
     return;
 end
 output = run_output(info, info(7), message);
-% The call of fun that Ctrl-C left (info(9) 1) counts too; with
-% differences, as the first of its batch.
+% The call of fun that Ctrl-C left (info(9) 1) counts too, as every call
+% does, differences' calls included.
 inside = info(9) == 1;
 output.funcCount = info(3) + inside;
 if ~isempty(varargin) && ~isempty(varargin{1})
