@@ -86,38 +86,16 @@ double median(std::vector<int> v)
     return v.size() % 2 ? v[m] : (v[m - 1] + v[m]) / 2.0;
 }
 
-// Rosenbrock from (-1.2, 1) with g by forward (kind 1) or central (2)
-// differences, the front end's steps, in a budget of 200 calls of f.
+// Rosenbrock from (-1.2, 1) for a run that makes g by differences: f
+// alone, every call counted.
 struct Differenced : quasidir::Objective {
-    int kind;
     int calls = 0;
-    static double rosen(const double* x)
+    bool evaluate(const double* x, double& f, double*) override
     {
         const double t = x[1] - x[0] * x[0];
         const double u = 1 - x[0];
-        return 100 * (t * t) + u * u;
-    }
-    bool evaluate(const double* x, double& f, double* g) override
-    {
-        f = rosen(x);
+        f = 100 * (t * t) + u * u;
         ++calls;
-        const double r = kind == 1 ? 0x1p-26 : 0x1.965fea53d6e41p-18;
-        double u[2] = {x[0], x[1]};
-        for (int j = 0; j < 2; ++j) {
-            double h = r * (x[j] >= 0 ? 1 : -1) * std::fmax(std::fabs(x[j]), 1);
-            h = (x[j] + h) - x[j];
-            u[j] = x[j] + h;
-            const double up = rosen(u);
-            ++calls;
-            if (kind == 1) {
-                g[j] = (up - f) / h;
-            } else {
-                u[j] = x[j] - h;
-                g[j] = (up - rosen(u)) / (2 * h);
-                ++calls;
-            }
-            u[j] = x[j];
-        }
         return true;
     }
 };
@@ -235,11 +213,9 @@ int main(int argc, char** argv)
                  median(afterZero), above40(afterZero), afterZero.size());
     for (int kind = 1; kind <= 2; ++kind) {
         Differenced d;
-        d.kind = kind;
         std::vector<double> x = {-1.2, 1}, g(2);
         quasidir::MinimizeOptions o;
         o.gradientDifferences = kind;
-        o.maxFunctionEvaluations = kind == 1 ? 66 : 40;
         quasidir::MinimizeSummary s;
         quasidir::minimize(d, 2, x.data(), g.data(), o, s);
         const double err = std::fmax(std::fabs(x[0] - 1), std::fabs(x[1] - 1));

@@ -189,6 +189,39 @@ double quadraticGain(double f0, double slope, double t, double f, double dg, dou
     return tstar * -slope / 2;
 }
 
+double quadraticStep(double a, double fa, double da, double b, double fb)
+{
+    double t = (a + b) / 2;
+    if (!std::isfinite(fb)) {
+        return t;
+    }
+    // q(s) = fa + da (s - a) + C (s - a)^2 with C (b - a)^2 = bend.
+    const double ba = b - a;
+    const double lin = da * ba;
+    const double bend = (fb - fa) - lin;
+    if (bend > 0) {
+        const double reach = lin * ba;
+        const double c = a - reach / (2 * bend);
+        const double lo = a < b ? a : b;
+        const double hi = a < b ? b : a;
+        const double margin = 0.1 * (hi - lo);
+        if (std::isfinite(c) && c >= lo + margin && c <= hi - margin) {
+            t = c;
+        }
+    }
+    return t;
+}
+
+bool Line::valueAt(double, Point&)
+{
+    return false;
+}
+
+bool Line::slopeAt(Point&, const Point* const[4])
+{
+    return false;
+}
+
 double cubicStep(double a, double fa, double da, double b, double fb, double db)
 {
     double t = (a + b) / 2;
@@ -279,12 +312,38 @@ Status search(Line& line, const Point& p0, double budget, Point& p, double& used
     // Besides the newest trial, only the best point can be returned, so
     // only its g must be kept: the minimiser keeps three gradients, not six.
     const Point* const live[4] = {&best, &best, &best, &best};
+    // Where g costs more than f: f first, and g only for a step that f
+    // alone does not reject (one that f says is not lower than f(0), than
+    // the bracket's lower end `below`, or enough lower), or whose f is
+    // within the level, where the approximate Wolfe test reads the slope.
+    // A step without g can never be returned: it does not decrease f
+    // enough, or it is above a point that does.
+    const bool valueFirst = line.valueFirst();
+    bool outOfBudget = false;
+    const auto trial = [&](double at, Point& q, double below) {
+        if (!line.valueAt(at, q)) {
+            outOfBudget = true;
+            return false;
+        }
+        const bool rejected = !decreasesEnough(q) || q.f >= p0.f || q.f >= below;
+        const bool flat = std::fabs(q.f - p0.f) <= level && q.f < p0.f;
+        if (q.ok && (!rejected || flat) && !line.slopeAt(q, live)) {
+            outOfBudget = true;
+            return false;
+        }
+        return true;
+    };
     while (used < most) {
         if (!line.moves(t)) {
             status = Status::kStill;
             break;
         }
-        const Point q = line.at(t, live);
+        Point q;
+        if (!valueFirst) {
+            q = line.at(t, live);
+        } else if (!trial(t, q, prev.t > 0 ? prev.f : HUGE_VAL)) {
+            break;
+        }
         used += 1;
         if (!q.ok) {
             // Too far: come back towards the last good point.
@@ -328,7 +387,12 @@ Status search(Line& line, const Point& p0, double budget, Point& p, double& used
     int unexplained = 0;
     double lastRise = 0;
     const auto tally = [&](const Point& q) {
+        // A step without its slope (f alone) tells nothing of the gradient,
+        // unless f did not move at all: f's own error, whatever the slope.
         Trial kind = trialKind(p0.f, slope, q.t, q.f, q.dg, level);
+        if (std::isnan(q.dg)) {
+            kind = q.f == p0.f ? Trial::kUnexplained : Trial::kOther;
+        }
         const double rise = q.f - p0.f;
         if (kind == Trial::kUnexplained && rise > 0 && rise <= 0.7 * lastRise) {
             // A rise that shrinks with the step is f's slope, not its
@@ -368,7 +432,8 @@ Status search(Line& line, const Point& p0, double budget, Point& p, double& used
             status = Status::kNoise;
             break;
         }
-        t = cubicStep(lo.t, lo.f, lo.dg, hi.t, hi.f, hi.dg);
+        t = std::isnan(hi.dg) ? quadraticStep(lo.t, lo.f, lo.dg, hi.t, hi.f)
+                              : cubicStep(lo.t, lo.f, lo.dg, hi.t, hi.f, hi.dg);
         if (std::fabs(t * slope) <= measurable) {
             // Shorter steps change f by less than f can show.
             status = Status::kNoise;
@@ -378,7 +443,12 @@ Status search(Line& line, const Point& p0, double budget, Point& p, double& used
             status = Status::kStill;
             break;
         }
-        const Point q = line.at(t, live);
+        Point q;
+        if (!valueFirst) {
+            q = line.at(t, live);
+        } else if (!trial(t, q, lo.f)) {
+            break;
+        }
         used += 1;
         if (!q.ok) {
             hi = Point{t, HUGE_VAL, 0, false, nullptr};
@@ -419,6 +489,9 @@ Status search(Line& line, const Point& p0, double budget, Point& p, double& used
     p = p0;
     if (!seenFinite && used > 0) {
         return Status::kNonFinite;
+    }
+    if (outOfBudget) {
+        return Status::kBudget;
     }
     if (status == Status::kNoise || status == Status::kStill) {
         return status;

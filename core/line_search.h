@@ -8,7 +8,8 @@ namespace quasidir::line {
 
 // A point along the line: its step t, f, the slope f'(t) = g'd, whether f
 // and g are finite, and where its g is kept (null for a point that was
-// never finite; the search only compares these addresses).
+// never finite; the search only compares these addresses). A point whose
+// f alone was asked for has dg NaN and g null.
 struct Point {
     double t = 0;
     double f = 0;
@@ -33,6 +34,17 @@ public:
     // point in live (four of them, some with a null g, some the same),
     // which the search may still return.
     virtual Point at(double t, const Point* const live[4]) = 0;
+    // Where g costs more calls than f (g by differences of f): true, and
+    // the search asks valueAt for f first, then slopeAt for g only where
+    // f alone does not reject the step.
+    virtual bool valueFirst() const { return false; }
+    // f alone at step t into q (dg NaN, g null, ok if f is finite); false
+    // where the budget has no call left for it. Only where valueFirst;
+    // called just after moves(t), as at.
+    virtual bool valueAt(double t, Point& q);
+    // q's g and slope, q from valueAt; false where the budget cannot pay
+    // for them (q unchanged). live as for at.
+    virtual bool slopeAt(Point& q, const Point* const live[4]);
 };
 
 // noiseOf estimates the noise of f, the standard deviation of its error,
@@ -91,6 +103,11 @@ Status search(Line& line, const Point& p0, double budget, Point& p, double& used
 // changes the slope cannot explain (f's own error). kOther otherwise.
 enum class Trial { kOther, kContradicts, kUnexplained };
 Trial trialKind(double f0, double slope, double t, double f, double dg, double level);
+
+// The minimiser of the quadratic through (a, fa) with slope da and (b, fb),
+// if it lies at least a tenth of the interval from both ends; otherwise
+// the midpoint: cubicStep's step where fb's slope is not known.
+double quadraticStep(double a, double fa, double da, double b, double fb);
 
 // What the line can still gain where its slope turned between 0 and t:
 // the quadratic through f'(0) = slope < 0 and f'(t) = dg > 0 has its

@@ -242,6 +242,9 @@ public:
           summary_(summary)
     {
         g_ = w_.grad[0];
+        if (options.gradientDifferences != 0) {
+            curvatures_.reset(new double[3 * m]);
+        }
     }
 
     // Runs in the core's mode, entered by the caller with saved; leaves in
@@ -258,6 +261,14 @@ private:
     // The line x + t*d, for the line search.
     bool moves(double t) override;
     Point at(double t, const Point* const live[4]) override;
+    bool valueFirst() const override { return options_.gradientDifferences != 0; }
+    bool valueAt(double t, Point& q) override;
+    bool slopeAt(Point& q, const Point* const live[4]) override;
+    double* freeBuffer(const Point* const live[4]) const;
+    double stepOf(std::ptrdiff_t j, double xj, const double rule[4]) const;
+    bool differences(double* x, double f, double* g);
+    void freezeRule();
+    double curvature() const;
     bool evaluate(fp::Saved& saved, const double* at, double& f, double* g);
     bool observe(fp::Saved& saved, RunState state, const double* d, double t);
     double restart();
@@ -267,6 +278,9 @@ private:
     bool withinDifferenceError();
     bool stationaryAlong(const Point& p0);
     double pairsCredit(std::size_t stored, double xx, double fx) const;
+    line::Trial kindOf(const Point& p0, int i) const;
+    void slopeOfShortest();
+    bool redifference();
     // The first-order optimality that the stopping tests use.
     double optimality() const;
     void finish(Termination termination, double detail);
@@ -296,6 +310,15 @@ private:
     double level_ = 0;
     // Where a differenced g ended the run: the largest error of its elements.
     double differenceError_ = 0;
+    // The difference steps' rule, {delta, L, measured, rounding}: f's noise
+    // level, its curvature (0: not known), whether delta was measured, and
+    // f's rounding, eps max(1, |f|). rule_ makes this iteration's
+    // gradients, made_ made g_.
+    double rule_[4] = {};
+    double made_[4] = {};
+    // Where g comes from differences, for each stored pair by slot: y'y /
+    // s'y, max |y(j)| and the shortest difference step of its newer g.
+    std::unique_ptr<double[]> curvatures_;
     // The current search's finite trials that moved x: t, f and f'(t).
     static constexpr int kMostSeen = 32;
     double seenT_[kMostSeen] = {};
@@ -409,22 +432,23 @@ bool Run::moves(double t)
 // f and g at x + t*d (in w_.xt), g into a buffer that no live point holds.
 // The search keeps at most one earlier point that it may return, so of the
 // three buffers one is always free.
-Point Run::at(double t, const Point* const live[4])
+double* Run::freeBuffer(const Point* const live[4]) const
 {
-    double* buffer = nullptr;
     for (double* b : w_.grad) {
         bool taken = b == g_;
         for (int i = 0; i < 4 && !taken; ++i) {
             taken = live[i]->g == b;
         }
         if (!taken) {
-            buffer = b;
-            break;
+            return b;
         }
     }
-    if (buffer == nullptr) {
-        throw std::logic_error("quasidir::minimize: the line search holds every gradient buffer");
-    }
+    throw std::logic_error("quasidir::minimize: the line search holds every gradient buffer");
+}
+
+Point Run::at(double t, const Point* const live[4])
+{
+    double* const buffer = freeBuffer(live);
     Point p;
     p.t = t;
     p.g = buffer;
@@ -444,6 +468,195 @@ Point Run::at(double t, const Point* const live[4])
         ++seen_;
     }
     return p;
+}
+
+// f alone at x + t*d (in w_.xt), where g comes from differences.
+bool Run::valueAt(double t, Point& q)
+{
+    if (calls_ + 1 > budget_) {
+        return false;
+    }
+    double f = 0;
+    if (!evaluate(*saved_, w_.xt, f, nullptr)) {
+        throw Termination::kObjectiveFailed;
+    }
+    q = Point();
+    q.t = t;
+    q.f = f;
+    q.dg = std::numeric_limits<double>::quiet_NaN();
+    q.ok = std::isfinite(f);
+    // Kept for the tests of a failed search with its slope not known (NaN),
+    // until slopeAt gives it.
+    if (q.ok && seen_ < kMostSeen) {
+        seenT_[seen_] = t;
+        seenF_[seen_] = f;
+        seenD_[seen_] = q.dg;
+        ++seen_;
+    }
+    return true;
+}
+
+// The differenced g at x + t*d for q, from valueAt, and its slope.
+bool Run::slopeAt(Point& q, const Point* const live[4])
+{
+    const double cost = static_cast<double>(n_) * options_.gradientDifferences;
+    if (calls_ + cost > budget_) {
+        return false;
+    }
+    double* const buffer = freeBuffer(live);
+    if (!differences(w_.xt, q.f, buffer)) {
+        throw Termination::kObjectiveFailed;
+    }
+    bool finite = false;
+    const double dg = slopeIfFinite(n_, buffer, w_.d, finite);
+    q.g = buffer;
+    q.ok = finite;
+    q.dg = finite ? dg : 0;
+    // valueAt kept q last, if it had room.
+    const int last = seen_ - 1;
+    if (last >= 0 && seenT_[last] == q.t && std::isnan(seenD_[last])) {
+        if (finite) {
+            seenD_[last] = dg;
+        } else {
+            seen_ = last;
+        }
+    }
+    return true;
+}
+
+// v^(1/3) for a finite v > 0 by Newton's steps from a power of two above
+// it: the C library's cbrt need not round alike everywhere, + - * / do.
+double cubeRoot(double v)
+{
+    int e = 0;
+    std::frexp(v, &e);
+    double y = std::ldexp(1.0, e >= 0 ? (e + 2) / 3 : -((-e) / 3));
+    for (int i = 0; i < 8; ++i) {
+        const double yy = y * y;
+        const double twice = 2 * y;
+        y = (twice + v / yy) / 3;
+    }
+    return y;
+}
+
+// The difference step for x(j) = xj, signed and rounded: see
+// MinimizeOptions. The run's own step for noise delta and curvature L
+// makes the error bound of withinDifferenceError least.
+double Run::stepOf(std::ptrdiff_t j, double xj, const double rule[4]) const
+{
+    const MinimizeOptions& o = options_;
+    const bool forward = o.gradientDifferences == 1;
+    const double typical = o.typicalX != nullptr ? std::fabs(o.typicalX[j]) : 1;
+    const double ax = std::fabs(xj);
+    const double size = ax > typical ? ax : typical;
+    double r = o.differenceSteps != nullptr ? o.differenceSteps[j] : 0;
+    r = r > 0 ? r : o.differenceStep;
+    double h = 0;
+    if (r > 0) {
+        h = r * size;
+    } else {
+        // fminunc's: sqrt(eps), and eps^(1/3) as a constant.
+        const double fminunc = (forward ? std::sqrt(kEps) : 0x1.965fea53d6e41p-18) * size;
+        h = fminunc;
+        const double delta = rule[0];
+        const double curvature = rule[1];
+        if (curvature > 0) {
+            const double ratio = delta / curvature;
+            const double least = forward ? 2 * std::sqrt(ratio) : cubeRoot(3 * ratio * size);
+            if (std::isfinite(least) && least > 0 && (rule[2] != 0 || least < fminunc)) {
+                h = least;
+            }
+        } else if (rule[2] != 0) {
+            // Noise measured, curvature not known: fminunc's step takes f's
+            // noise for its rounding; its optimum grows as the root (cube
+            // root) of the noise.
+            const double ratio = delta / rule[3];
+            const double scale = forward ? std::sqrt(ratio) : cubeRoot(ratio);
+            h = std::isfinite(scale) && scale > 1 ? fminunc * scale : fminunc;
+        }
+    }
+    const double signed_ = xj >= 0 ? h : -h;
+    double step = (xj + signed_) - xj;
+    if (step == 0 || !std::isfinite(step)) {
+        // Too short to move x(j): the spacing of the doubles there.
+        const double to = std::nextafter(xj, xj >= 0 ? HUGE_VAL : -HUGE_VAL);
+        step = to - xj;
+    }
+    return step;
+}
+
+// g at x (f there) by differences of f with rule_'s steps; x(j) moves for
+// its calls and is put back. False where the objective ended the run.
+bool Run::differences(double* x, double f, double* g)
+{
+    const bool forward = options_.gradientDifferences == 1;
+    for (std::ptrdiff_t j = 0; j < n_; ++j) {
+        const double xj = x[j];
+        const double h = stepOf(j, xj, rule_);
+        const double up = xj + h;
+        x[j] = up;
+        double fu = 0;
+        const bool ok = evaluate(*saved_, x, fu, nullptr);
+        x[j] = xj;
+        if (!ok) {
+            return false;
+        }
+        if (forward) {
+            g[j] = (fu - f) / h;
+            continue;
+        }
+        const double down = xj - h;
+        x[j] = down;
+        double fd = 0;
+        const bool okDown = evaluate(*saved_, x, fd, nullptr);
+        x[j] = xj;
+        if (!okDown) {
+            return false;
+        }
+        const double width = up - down;
+        g[j] = (fu - fd) / width;
+    }
+    return true;
+}
+
+// f's curvature for the difference steps and their error: the largest
+// y'y / s'y of the stored pairs, each at most the largest eigenvalue of
+// the Hessian of a quadratic, so that the stiffest x(j) is not missed; 0
+// where no pair is kept.
+double Run::curvature() const
+{
+    double most = 0;
+    if (!curvatures_) {
+        return most;
+    }
+    // A pair whose y is within 4 times the error that f's noise (as now
+    // known) puts into a difference over its shortest step says nothing of
+    // f's curvature: y is the differences' error.
+    const double fx = 1 > std::fabs(f_) ? 1 : std::fabs(f_);
+    const double rounding = kEps * fx;
+    const double level = noise_ > rounding ? noise_ : rounding;
+    const double c = options_.gradientDifferences == 1 ? 2 : 1;
+    for (std::size_t i = 0; i < k_; ++i) {
+        const double* pair = curvatures_.get() + 3 * ((first_ + i) % m_);
+        const double error = c * level / pair[2];
+        if (pair[1] > 4 * error) {
+            most = pair[0] > most ? pair[0] : most;
+        }
+    }
+    return most;
+}
+
+// This iteration's steps: f's noise as measured, or its rounding, and
+// f's curvature where a pair is kept.
+void Run::freezeRule()
+{
+    const double fx = 1 > std::fabs(f_) ? 1 : std::fabs(f_);
+    const double rounding = kEps * fx;
+    const bool measured = noise_ > rounding;
+    rule_[0] = measured ? noise_ : rounding;
+    rule_[1] = curvature();
+    rule_[2] = measured ? 1 : 0;
+    rule_[3] = rounding;
 }
 
 // The steepest descent direction scaled by max(1, |x|), the pairs
@@ -493,6 +706,75 @@ void Run::updateLevel()
 // shortest trial promised, or where the slope had turned by then, the gain
 // of the quadratic through the slopes. Only trials that changed x count: a
 // step that leaves x where it is says nothing of f.
+// Where the last search failed with no trial's slope known (f alone at
+// each, g by differences): the slope at its shortest trial, so that the
+// tests of a failed search have one, where the budget pays for it.
+void Run::slopeOfShortest()
+{
+    int shortest = -1;
+    for (int i = 0; i < seen_; ++i) {
+        if (!std::isnan(seenD_[i])) {
+            return;
+        }
+        shortest = shortest < 0 || seenT_[i] < seenT_[shortest] ? i : shortest;
+    }
+    const double cost = static_cast<double>(n_) * options_.gradientDifferences;
+    if (shortest < 0 || calls_ + cost > budget_ || !moves(seenT_[shortest])) {
+        return;
+    }
+    Point none;
+    const Point* const live[4] = {&none, &none, &none, &none};
+    double* const buffer = freeBuffer(live);
+    if (!differences(w_.xt, seenF_[shortest], buffer)) {
+        throw Termination::kObjectiveFailed;
+    }
+    bool finite = false;
+    const double dg = slopeIfFinite(n_, buffer, w_.d, finite);
+    if (finite) {
+        seenD_[shortest] = dg;
+    }
+}
+
+// Where a search has measured f's noise at more than 4 times the level
+// that g's steps were chosen for, g is differenced again at x with steps
+// for that noise, where the budget pays for it; false otherwise, or where
+// the new g is not finite (g is then as it was).
+bool Run::redifference()
+{
+    const double cost = static_cast<double>(n_) * options_.gradientDifferences;
+    if (options_.gradientDifferences == 0 || !(noise_ > 4 * made_[0]) || calls_ + cost > budget_) {
+        return false;
+    }
+    freezeRule();
+    Point none;
+    const Point* const live[4] = {&none, &none, &none, &none};
+    double* const buffer = freeBuffer(live);
+    std::copy(x_, x_ + n_, w_.xt);
+    if (!differences(w_.xt, f_, buffer)) {
+        throw Termination::kObjectiveFailed;
+    }
+    double bigx = 0;
+    double bigg = 0;
+    if (!sizedIfFinite(n_, x_, buffer, bigx, bigg)) {
+        return false;
+    }
+    // g's old buffer is free now: no pair holds it.
+    g_ = buffer;
+    std::copy(rule_, rule_ + 4, made_);
+    return true;
+}
+
+// What trial i of the last search says of f (line::trialKind); a trial
+// whose slope is not known (f alone, where g comes from differences) only
+// where f did not move at all, which is f's own error whatever the slope.
+line::Trial Run::kindOf(const Point& p0, int i) const
+{
+    if (std::isnan(seenD_[i])) {
+        return seenF_[i] == p0.f ? line::Trial::kUnexplained : line::Trial::kOther;
+    }
+    return line::trialKind(p0.f, p0.dg, seenT_[i], seenF_[i], seenD_[i], level_);
+}
+
 bool Run::stationaryAlong(const Point& p0)
 {
     if (seen_ == 0) {
@@ -508,9 +790,7 @@ bool Run::stationaryAlong(const Point& p0)
     int u1 = -1;
     int u2 = -1;
     for (int i = 0; i < seen_; ++i) {
-        if (seenF_[i] > p0.f && seenD_[i] < 0 &&
-            line::trialKind(p0.f, p0.dg, seenT_[i], seenF_[i], seenD_[i], level_) ==
-                line::Trial::kUnexplained) {
+        if (seenF_[i] > p0.f && seenD_[i] < 0 && kindOf(p0, i) == line::Trial::kUnexplained) {
             if (u1 < 0 || seenT_[i] < seenT_[u1]) {
                 u2 = u1;
                 u1 = i;
@@ -523,8 +803,7 @@ bool Run::stationaryAlong(const Point& p0)
         return false;
     }
     for (int i = 0; i < seen_; ++i) {
-        const line::Trial kind =
-            line::trialKind(p0.f, p0.dg, seenT_[i], seenF_[i], seenD_[i], level_);
+        const line::Trial kind = kindOf(p0, i);
         if (kind == line::Trial::kContradicts) {
             return false;
         }
@@ -588,35 +867,30 @@ double Run::pairsCredit(std::size_t stored, double xx, double fx) const
 }
 
 // Whether every element of a differenced g is within its own error, so
-// that g can say no more. With steps h(j) = r max(1, |x(j)|) and f's noise
-// delta (as measured, and at least eps max(1, |f|)), forward differences
-// err by about 2 delta / h + h L / 2 and central ones by delta / h + h^2 L
-// / (6 max(1, |x(j)|)) (Nocedal and Wright, section 8.1), where L = y'y /
-// s'y, the curvature along the last step, stands for the second derivative
-// (and the third times the size of x). Without a pair kept, L is not
-// known: no test.
+// that g can say no more. With the steps h(j) that made g (made_'s rule)
+// and f's noise delta then, forward differences err by about 2 delta / h +
+// h L / 2 and central ones by delta / h + h^2 L / (6 s(j)), s(j) =
+// max(|x(j)|, typicalX(j)) (Nocedal and Wright, section 8.1), where L =
+// y'y / s'y, the curvature along the last step, stands for the second
+// derivative (and the third times the size of x). Without a pair kept, L
+// is not known: no test.
 bool Run::withinDifferenceError()
 {
     const int kind = options_.gradientDifferences;
-    if (kind == 0 || k_ == 0) {
+    const double curvature = kind == 0 ? 0 : this->curvature();
+    if (!(curvature > 0) || noise_ > 4 * made_[0]) {
+        // No curvature yet, or steps chosen for less noise than f has: a
+        // g that is within its error then only needs better steps.
         return false;
     }
-    // fminunc's steps: sqrt(eps), and eps^(1/3) as a constant (the C
-    // library's cbrt need not round alike everywhere).
-    const double cubeRootEps = 0x1.965fea53d6e41p-18;
-    const double r = options_.differenceStep > 0 ? options_.differenceStep
-                     : kind == 1                 ? std::sqrt(kEps)
-                                                 : cubeRootEps;
-    const double size = 1 > std::fabs(f_) ? 1 : std::fabs(f_);
-    const double rounding = kEps * size;
-    const double delta = noise_ > rounding ? noise_ : rounding;
-    const double curvature = 1 / gamma_;
+    const double delta = made_[0];
     double worst = 0;
     bool within = true;
     for (std::ptrdiff_t j = 0; j < n_; ++j) {
+        const double typical = options_.typicalX != nullptr ? std::fabs(options_.typicalX[j]) : 1;
         const double ax = std::fabs(x_[j]);
-        const double sj = 1 > ax ? 1 : ax;
-        const double h = r * sj;
+        const double sj = ax > typical ? ax : typical;
+        const double h = std::fabs(stepOf(j, x_[j], made_));
         const double err = kind == 1 ? 2 * delta / h + h * curvature / 2
                                      : delta / h + h * h * curvature / (6 * sj);
         within = within && std::fabs(g_[j]) <= err;
@@ -634,10 +908,14 @@ void Run::run(fp::Saved& saved)
     // its f and g count only once the call has returned true.
     std::copy(x_, x_ + n_, w_.xt);
     double f0 = 0;
-    if (!evaluate(saved, w_.xt, f0, g_)) {
+    const bool differenced = options_.gradientDifferences != 0;
+    freezeRule();
+    if (!evaluate(saved, w_.xt, f0, differenced ? nullptr : g_) ||
+        (differenced && !differences(w_.xt, f0, g_))) {
         finish(Termination::kObjectiveFailed, 0);
         return;
     }
+    std::copy(rule_, rule_ + 4, made_);
     f_ = f0;
     evaluated_ = true;
     double bigx = 0;  // max |x| and max |g|, at x0 and once the last step gave them
@@ -671,6 +949,8 @@ void Run::run(fp::Saved& saved)
             sized = false;
             const double xx = 1 > bigx ? 1 : bigx;
             const double optimality = bigg * xx;
+            // Before a restart below can drop the pairs that give f's curvature.
+            const bool withinError = withinDifferenceError();
             double pred = 0;
             if (k_ == 0) {
                 pred = direction(n_, g_, g_, -gamma_, d);
@@ -709,7 +989,7 @@ void Run::run(fp::Saved& saved)
                 detail = optimality;
                 break;
             }
-            if (withinDifferenceError()) {
+            if (withinError) {
                 termination = Termination::kOptimality;
                 detail = optimality;
                 break;
@@ -737,6 +1017,7 @@ void Run::run(fp::Saved& saved)
                 termination = Termination::kMaxFunctionEvaluations;
                 break;
             }
+            freezeRule();
             // The model's pairs, which a restart below drops but leaves in the ring.
             const std::size_t stored = k_;
             Point p0;
@@ -747,6 +1028,10 @@ void Run::run(fp::Saved& saved)
             double used = 0;
             seen_ = 0;
             Status status = line::search(*this, p0, budget_ - calls_, p, used, noise_);
+            if (status != Status::kOk && status != Status::kBudget && redifference()) {
+                // g's steps took f for less noisy than the search found it.
+                continue;
+            }
             // A failed search ends the run with flag 4 only at a point
             // stationary to f's noise, along d (or -g) and along -g scaled by
             // max(1, |x|); where the gradient promises more than f delivers,
@@ -757,8 +1042,14 @@ void Run::run(fp::Saved& saved)
                 return st != Status::kOk && st != Status::kBudget;
             };
             const bool atFloor = optimality <= sqrtEps * fx;
+            const auto stationary = [this, &p0]() {
+                if (options_.gradientDifferences != 0) {
+                    slopeOfShortest();
+                }
+                return stationaryAlong(p0);
+            };
             updateLevel();
-            bool floor = failed(status) && (atFloor || stationaryAlong(p0));
+            bool floor = failed(status) && (atFloor || stationary());
             if (failed(status) && !fresh && !floor && calls_ < budget_) {
                 // No step along the quasi-Newton direction: once more from -g.
                 pred = restart();
@@ -767,7 +1058,7 @@ void Run::run(fp::Saved& saved)
                 seen_ = 0;
                 status = line::search(*this, p0, budget_ - calls_, p, used, noise_);
                 updateLevel();
-                floor = failed(status) && (atFloor || stationaryAlong(p0));
+                floor = failed(status) && (atFloor || stationary());
             }
             if (failed(status) && !atFloor && calls_ < budget_) {
                 // The scaled steepest descent step, where -g cannot progress.
@@ -777,7 +1068,7 @@ void Run::run(fp::Saved& saved)
                 seen_ = 0;
                 status = line::search(*this, p0, budget_ - calls_, p, used, noise_);
                 updateLevel();
-                floor = failed(status) && along && stationaryAlong(p0);
+                floor = failed(status) && along && stationary();
             }
             // And first order to the noise: over the relative step h =
             // sqrt(level / fx), where a curvature of f's own size changes f
@@ -810,6 +1101,7 @@ void Run::run(fp::Saved& saved)
             // x, the sums of the pair, g_new . s for the next product, and
             // the maxima of the stopping tests.
             t_ = p.t;
+            std::copy(rule_, rule_ + 4, made_);
             int spare = 0;
             while (w_.grad[spare] == g_ || w_.grad[spare] == p.g) {
                 ++spare;
@@ -879,6 +1171,17 @@ void Run::run(fp::Saved& saved)
                 w_.ringY[slot] = y;
                 w_.rhoRing[slot] = 1.0 / sy;
                 gamma_ = sy / yy;
+                if (curvatures_) {
+                    double* pair = curvatures_.get() + 3 * slot;
+                    double shortest = HUGE_VAL;
+                    for (std::ptrdiff_t j = 0; j < n_; ++j) {
+                        const double h = std::fabs(stepOf(j, x_[j], made_));
+                        shortest = h < shortest ? h : shortest;
+                    }
+                    pair[0] = yy / sy;
+                    pair[1] = maxAbs(n_, y);
+                    pair[2] = shortest;
+                }
                 newest = true;
             }
             bool limited = false;
@@ -1024,6 +1327,15 @@ void check(int n, const MinimizeOptions& o)
     } else if (o.gradientDifferences < 0 || o.gradientDifferences > 2 ||
                !(o.differenceStep >= 0 && o.differenceStep < HUGE_VAL)) {
         bad = "gradientDifferences must be 0, 1 or 2, and differenceStep a number >= 0";
+    } else if (o.gradientDifferences != 0) {
+        for (int j = 0; j < n && bad == nullptr; ++j) {
+            if (o.typicalX != nullptr && !std::isfinite(o.typicalX[j])) {
+                bad = "typicalX must hold finite numbers";
+            } else if (o.differenceSteps != nullptr &&
+                       !(o.differenceSteps[j] >= 0 && o.differenceSteps[j] < HUGE_VAL)) {
+                bad = "differenceSteps must hold numbers >= 0";
+            }
+        }
     }
     if (bad != nullptr) {
         throw std::invalid_argument(std::string("quasidir::minimize: ") + bad);
@@ -1076,8 +1388,11 @@ void minimize(Objective& objective, int n, double* x, double* g, const MinimizeO
               MinimizeSummary& summary, Observer* observer)
 {
     check(n, options);
-    const double budget =
+    double budget =
         options.maxFunctionEvaluations == 0 ? 100.0 * n : options.maxFunctionEvaluations;
+    // With differences, f and g at x0 at least: the run needs them.
+    const double first = 1 + static_cast<double>(n) * options.gradientDifferences;
+    budget = budget > first ? budget : first;
     // No more pairs than iterations are ever kept.
     double most = options.maxIterations < budget ? options.maxIterations : budget;
     most = most > 1 ? most : 1;

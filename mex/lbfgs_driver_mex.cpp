@@ -7,9 +7,12 @@
 //     x0       real, full double array, at least 1 element
 //     options  real double row of 7: MaxIterations, MaxFunctionEvaluations
 //              (0: 100*n), OptimalityTolerance, FunctionTolerance,
-//              StepTolerance, ObjectiveLimit, Memory; or of 9, with then
-//              GradientDifferences (0 exact, 1 forward, 2 central) and
-//              DifferenceStep (0: fminunc's), how fun makes its g
+//              StepTolerance, ObjectiveLimit, Memory; or of 9 + 2n, with
+//              then GradientDifferences (0 exact, 1 forward, 2 central),
+//              DifferenceStep (0: the run's own), TypicalX (n) and the
+//              relative steps (n, 0: DifferenceStep's): the run makes g by
+//              differences, calling f = fun(x) for f alone, each call
+//              counted in funcCount
 //     checker  function handle, [f, g] = checker(f, g): called only when
 //              fun's f is not a real full double scalar or its g not a real
 //              full double with numel(x0) elements; it converts them or
@@ -61,7 +64,8 @@ constexpr double quasidir::MinimizeOptions::*kDoubleOptions[] = {
     &quasidir::MinimizeOptions::objectiveLimit};
 constexpr int kDoubleOptionCount = sizeof kDoubleOptions / sizeof kDoubleOptions[0];
 constexpr int kOptionCount = kDoubleOptionCount + 1;
-// With the two that say how g is made: GradientDifferences, DifferenceStep.
+// With those that say how g is made: GradientDifferences, DifferenceStep,
+// then TypicalX and the relative steps, n each.
 constexpr int kOptionCountWithDifferences = kOptionCount + 2;
 constexpr int kInfoCount = 11;
 
@@ -143,6 +147,9 @@ public:
 
     bool evaluate(const double* x, double& f, double* g) override
     {
+        if (g == nullptr) {
+            return value(x, f);
+        }
         mxArray* in[2] = {fun_, argument(dims_, x)};
         mxArray* out[2] = {nullptr, nullptr};
         inFun = true;
@@ -177,6 +184,41 @@ public:
         release(previous_);
         previous_[0] = out[0];
         previous_[1] = out[1];
+        calls += 1;
+        return true;
+    }
+
+    // f alone, f = fun(x), for a run whose g comes from differences.
+    bool value(const double* x, double& f)
+    {
+        mxArray* in[2] = {fun_, argument(dims_, x)};
+        mxArray* out[2] = {nullptr, nullptr};
+        inFun = true;
+        mxArray* err = mexCallMATLABWithTrap(1, out, 2, in, "feval");
+        inFun = false;
+        mxDestroyArray(in[1]);
+        if (err != nullptr) {
+            release(out);
+            fail(err, kFun);
+        }
+        if (!fits(out[0], 1)) {
+            // The checker converts f or refuses it, with a g that fits.
+            mxArray* given[3] = {checker_, out[0], doubleArray(static_cast<int>(n_), 1)};
+            mxArray* converted[2] = {nullptr, nullptr};
+            err = mexCallMATLABWithTrap(2, converted, 3, given, "feval");
+            mxDestroyArray(given[2]);
+            release(out);
+            if (err != nullptr || !fits(converted[0], 1)) {
+                release(converted);
+                fail(err, kChecker);
+            }
+            out[0] = converted[0];
+            mxDestroyArray(converted[1]);
+        }
+        f = *mxGetPr(out[0]);
+        // Held one call longer, as evaluate says why.
+        release(previous_);
+        previous_[0] = out[0];
         calls += 1;
         return true;
     }
@@ -294,14 +336,16 @@ std::size_t checkRunInputs(int nlhs, int nrhs, const mxArray* prhs[])
                           static_cast<long long>(n));
     }
     const std::size_t count = mxGetNumberOfElements(prhs[2]);
-    if (count != kOptionCount && count != kOptionCountWithDifferences) {
-        mexErrMsgIdAndTxt("lbfgs_driver:badSize", "Input 3 (options) must have %d elements.",
-                          kOptionCount);
+    if (count != kOptionCount && count != kOptionCountWithDifferences + 2 * n) {
+        mexErrMsgIdAndTxt("lbfgs_driver:badSize",
+                          "Input 3 (options) must have %d elements, or %lld with differences.",
+                          kOptionCount,
+                          static_cast<long long>(kOptionCountWithDifferences + 2 * n));
     }
     return n;
 }
 
-quasidir::MinimizeOptions optionsOf(const double* v, std::size_t count)
+quasidir::MinimizeOptions optionsOf(const double* v, std::size_t count, std::size_t n)
 {
     quasidir::MinimizeOptions o;
     for (int k = 0; k < kDoubleOptionCount; ++k) {
@@ -312,12 +356,14 @@ quasidir::MinimizeOptions optionsOf(const double* v, std::size_t count)
     // which minimize refuses (a NaN cast to int would be undefined).
     const double memory = v[kDoubleOptionCount];
     o.memory = memory >= INT_MAX ? INT_MAX : memory >= 1 ? static_cast<int>(memory) : 0;
-    if (count == kOptionCountWithDifferences) {
+    if (count > kOptionCount) {
         // 0 none, 1 forward, 2 central; anything else (NaN too) -1, which
         // minimize refuses, as it does a bad step.
         const double kind = v[kOptionCount];
         o.gradientDifferences = kind == 0 ? 0 : kind == 1 ? 1 : kind == 2 ? 2 : -1;
         o.differenceStep = v[kOptionCount + 1];
+        o.typicalX = v + kOptionCountWithDifferences;
+        o.differenceSteps = o.typicalX + n;
     }
     return o;
 }
@@ -427,7 +473,7 @@ void moduleGateway(int nlhs, mxArray* plhs[], int nrhs, const mxArray* prhs[])
         product *= static_cast<std::size_t>(dims.back());
     }
     const quasidir::MinimizeOptions options =
-        optionsOf(mxGetPr(prhs[2]), mxGetNumberOfElements(prhs[2]));
+        optionsOf(mxGetPr(prhs[2]), mxGetNumberOfElements(prhs[2]), n);
     mxArray* observer = nrhs == 5 && mxIsClass(prhs[4], "function_handle")
                             ? const_cast<mxArray*>(prhs[4])
                             : nullptr;
@@ -462,6 +508,9 @@ void moduleGateway(int nlhs, mxArray* plhs[], int nrhs, const mxArray* prhs[])
                 kept.g = g;
                 kept.summary = summary;
                 kept.summary.funcCount = driver.calls;
+                // The options row is the caller's, gone after this call.
+                kept.summary.options.typicalX = nullptr;
+                kept.summary.options.differenceSteps = nullptr;
                 kept.valid = true;
             } catch (...) {
                 forget();

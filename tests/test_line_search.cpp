@@ -457,6 +457,68 @@ TEST(LineSearch, FourPointsApartAndOnlyTheLowestHeldForTheTrial)
     EXPECT_EQ(r.p.f, -1.995e-4);
 }
 
+// The line of a function whose g costs more than its f: f first, and the
+// slope asked for separately, each request recorded; `calls` of f and g
+// together at most, as the run's budget.
+class ValueFirstLine : public Line {
+public:
+    ValueFirstLine(Phi phi, int calls) : Line(phi), phi_(std::move(phi)), calls_(calls) {}
+    bool valueFirst() const override { return true; }
+    bool valueAt(double t, Point& q) override
+    {
+        if (calls_ < 1) {
+            return false;
+        }
+        --calls_;
+        values.push_back(t);
+        double dg = 0;
+        q = Point();
+        q.t = t;
+        phi_(t, q.f, dg);
+        q.dg = kNaN;
+        q.ok = std::isfinite(q.f);
+        return true;
+    }
+    bool slopeAt(Point& q, const Point* const live[4]) override
+    {
+        if (calls_ < 1) {
+            return false;
+        }
+        --calls_;
+        slopes.push_back(q.t);
+        const Point full = at(q.t, live);
+        q = full;
+        return true;
+    }
+    std::vector<double> values, slopes;
+
+private:
+    Phi phi_;
+    int calls_;
+};
+
+TEST(LineSearch, WhereGCostsMoreAStepThatFRejectsGetsNoSlope)
+{
+    // (t - 0.2)^2: t = 1 rises above f(0), which f alone shows; the
+    // quadratic through f(0), f'(0) and f(1) then lands on 0.2, whose slope
+    // (0) is asked for and taken.
+    ValueFirstLine line(quadratic(0.2), 100);
+    const Point p0 = line.origin();
+    Point p;
+    double used = 0;
+    EXPECT_EQ(quasidir::line::search(line, p0, 100, p, used), Status::kOk);
+    EXPECT_EQ(line.values, (std::vector<double>{1, 0.2}));
+    EXPECT_EQ(line.slopes, (std::vector<double>{0.2}));
+    EXPECT_EQ(p.t, 0.2);
+    EXPECT_FALSE(line.starved);
+    // No call left for f, or for the slope of a step that f does not reject.
+    for (int calls : {0, 1}) {
+        ValueFirstLine poor(quadratic(2), calls);
+        EXPECT_EQ(quasidir::line::search(poor, poor.origin(), 100, p, used), Status::kBudget);
+        EXPECT_TRUE(poor.slopes.empty());
+    }
+}
+
 TEST(CubicStep, InsideItsSafeguards)
 {
     // On a quadratic the cubic is exact: its minimiser is t*.

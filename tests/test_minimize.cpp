@@ -826,6 +826,17 @@ TEST(Minimize, RefusesBadOptionsBeforeCallingTheObjective)
         set([](MinimizeOptions& o) { o.optimalityTolerance = -1; }),
         set([](MinimizeOptions& o) { o.stepTolerance = std::nan(""); }),
         set([](MinimizeOptions& o) { o.objectiveLimit = std::nan(""); }),
+        set([](MinimizeOptions& o) { o.gradientDifferences = 3; }),
+        set([](MinimizeOptions& o) {
+            static const double typical[] = {1, HUGE_VAL};
+            o.gradientDifferences = 1;
+            o.typicalX = typical;
+        }),
+        set([](MinimizeOptions& o) {
+            static const double steps[] = {-1e-6, 0};
+            o.gradientDifferences = 2;
+            o.differenceSteps = steps;
+        }),
     };
     for (const MinimizeOptions& o : bad) {
         Counted objective(2, rosenbrock);
@@ -1116,30 +1127,17 @@ TEST(Minimize, StepsThatNoLongerMoveXAreNoEvidenceOfAMinimum)
     EXPECT_LE(r.summary.f, kDefaults.objectiveLimit);
 }
 
-// An objective whose g comes from forward (kind 1) or central (kind 2)
-// differences of f, with the front end's steps, counting its evaluations.
-class Differenced : public quasidir::Objective {
+// An objective that gives f alone, as the run asks where it makes g by
+// differences, counting its calls; g being asked for is a fault.
+class ValueOnly : public quasidir::Objective {
 public:
-    Differenced(const quasidir::support::Problem& p, int kind) : p_(p), kind_(kind), g_(p.n) {}
+    explicit ValueOnly(const quasidir::support::Problem& p) : p_(p), g_(p.n) {}
     bool evaluate(const double* x, double& f, double* g) override
     {
-        f = value(x);
-        std::vector<double> u(x, x + p_.n);
-        const double r = kind_ == 1 ? 0x1p-26 : 0x1.965fea53d6e41p-18;
-        for (int j = 0; j < p_.n; ++j) {
-            const double sign = x[j] >= 0 ? 1 : -1;
-            double h = r * sign * std::max(std::fabs(x[j]), 1.0);
-            h = (x[j] + h) - x[j];
-            u[j] = x[j] + h;
-            const double up = value(u.data());
-            if (kind_ == 1) {
-                g[j] = (up - f) / h;
-            } else {
-                u[j] = x[j] - h;
-                g[j] = (up - value(u.data())) / (2 * h);
-            }
-            u[j] = x[j];
+        if (g != nullptr) {
+            ADD_FAILURE() << "a run with differences asked the objective for g";
         }
+        p_.fun(x, f, g_.data());
         ++evaluations;
         if (f < best) {
             best = f;
@@ -1151,14 +1149,7 @@ public:
     double best = HUGE_VAL;
 
 private:
-    double value(const double* x)
-    {
-        double f = 0;
-        p_.fun(x, f, g_.data());
-        return f;
-    }
     const quasidir::support::Problem& p_;
-    int kind_;
     std::vector<double> g_;
 };
 
@@ -1170,13 +1161,14 @@ TEST(Minimize, HowRunsEnd)
     // functions use products, sums and plainExp only: the same bits with
     // and without FMA in the C library.
     namespace ts = quasidir::support;
-    const MinimizeOptions forward = with([](MinimizeOptions& o) {
-        o.gradientDifferences = 1;
-        o.maxFunctionEvaluations = 66;  // 200 calls of f, 3 per gradient
-    });
+    // Rosenbrock without a gradient: forward differences at the default
+    // budget (200 calls of f); central ones cost 5 calls a gradient, and the
+    // run with the exact gradient takes 40 of them besides its 8 rejected
+    // steps, so 250 calls.
+    const MinimizeOptions forward = with([](MinimizeOptions& o) { o.gradientDifferences = 1; });
     const MinimizeOptions central = with([](MinimizeOptions& o) {
         o.gradientDifferences = 2;
-        o.maxFunctionEvaluations = 200;
+        o.maxFunctionEvaluations = 250;
     });
     const struct {
         const char* what;
@@ -1186,15 +1178,24 @@ TEST(Minimize, HowRunsEnd)
         MinimizeOptions options;
         int flag;
         int mostAfterBest;
-        double noise;  // the truth, or 0 where it is not known
+        double noise;   // the truth, or 0 where it is not known
+        double xError;  // most max |x - x*| at the end; 0: not asked
+        double fGap;    // most f - f* of a positive flag, relative; 0: 1e-8
     } rows[] = {
-        {"a sum whose terms cancel at its minimum", ts::arwhead(100), 1, 0, kDefaults, 4, 10, 0},
-        {"the same at TolFun = TolX = 0", ts::arwhead(100), 10, 0, kZero, 4, 10, 0},
-        {"badly scaled, where -g cannot progress", ts::meyer(), 10, 0, kDefaults, 0, 0, 0},
-        {"iterates that run off along a valley", ts::bealeSum(50, 10), 1, 0, kDefaults, -2, 10, 0},
-        {"forward differences", ts::rosenbrock(2), 1, 1, forward, 1, 10, 0},
-        {"central differences", ts::rosenbrock(2), 1, 2, central, 4, 10, 0},
-        {"an f with noise 1e-5", ts::noisyRosenbrock(2, 1e-5), 1, 0, kDefaults, 4, 10, 1e-5},
+        {"a sum whose terms cancel at its minimum", ts::arwhead(100), 1, 0, kDefaults, 4, 10, 0, 0,
+         0},
+        {"the same at TolFun = TolX = 0", ts::arwhead(100), 10, 0, kZero, 4, 10, 0, 0, 0},
+        {"badly scaled, where -g cannot progress", ts::meyer(), 10, 0, kDefaults, 0, 0, 0, 0, 0},
+        {"iterates that run off along a valley", ts::bealeSum(50, 10), 1, 0, kDefaults, -2, 10, 0,
+         0, 0},
+        {"forward differences", ts::rosenbrock(2), 1, 1, forward, 1, 10, 0, 1e-6, 0},
+        {"central differences", ts::rosenbrock(2), 1, 2, central, 1, 10, 0, 1e-8, 0},
+        // g within the error that f's noise (known, 1e-5) leaves differences:
+        // about 2 sqrt(1e-5 L), L ~ 1000 Rosenbrock's curvature, so f - f* of
+        // a few 1e-2 at most.
+        {"forward differences of an f with noise 1e-5", ts::noisyRosenbrock(2, 1e-5), 1, 1, forward,
+         1, 10, 1e-5, 1, 0.05},
+        {"an f with noise 1e-5", ts::noisyRosenbrock(2, 1e-5), 1, 0, kDefaults, 4, 10, 1e-5, 0, 0},
     };
     for (const auto& row : rows) {
         const ts::Problem& p = row.problem;
@@ -1206,9 +1207,19 @@ TEST(Minimize, HowRunsEnd)
             afterBest = e.afterBest;
         } else {
             std::vector<double> x = p.x0, g(p.n);
-            Differenced objective(p, row.differences);
+            ValueOnly objective(p);
             quasidir::minimize(objective, p.n, x.data(), g.data(), row.options, s);
             afterBest = objective.evaluations - objective.bestEvaluation;
+            EXPECT_EQ(s.funcCount, objective.evaluations) << row.what;
+            const double budget = row.options.maxFunctionEvaluations == 0
+                                      ? 100.0 * p.n
+                                      : row.options.maxFunctionEvaluations;
+            EXPECT_LE(s.funcCount, budget) << row.what;
+            double off = 0;
+            for (int j = 0; j < p.n; ++j) {
+                off = std::max(off, std::fabs(x[j] - p.xstar[j]));
+            }
+            EXPECT_LE(off, row.xError) << row.what;
         }
         EXPECT_EQ(s.exitFlag, row.flag) << row.what << ": " << s.message;
         EXPECT_LE(afterBest, row.mostAfterBest) << row.what;
@@ -1217,7 +1228,8 @@ TEST(Minimize, HowRunsEnd)
             EXPECT_GE(s.noise, row.noise / 3) << row.what;
         }
         if (row.flag > 0) {
-            EXPECT_LE(s.f - p.fstar, 1e-8 * std::max(1.0, std::fabs(p.fstar))) << row.what;
+            const double gap = row.fGap > 0 ? row.fGap : 1e-8;
+            EXPECT_LE(s.f - p.fstar, gap * std::max(1.0, std::fabs(p.fstar))) << row.what;
         }
     }
 }

@@ -41,7 +41,8 @@ function [x, fval, exitflag, output, grad, varargout] = lbfgs_minimize(fun, x0, 
 %         or {'lbfgs', m}, which sets Memory
 %     FiniteDifferenceType (FinDiffType)   'forward'
 %     FiniteDifferenceStepSize (FinDiffRelStep)   []
-%         relative step, times max(abs(x), TypicalX); unset, sqrt(eps) or eps^(1/3)
+%         relative step, times max(abs(x), TypicalX); unset, sqrt(eps) or eps^(1/3),
+%         then, once f's curvature is known, the steps of least error for f's noise
 %     TypicalX   []
 %     CheckGradients (DerivativeCheck)   false
 %         fun's g at x0 against central differences (lbfgs_minimize:gradientCheckFailed)
@@ -151,10 +152,7 @@ if opts.checkgradients && ~differences
     [before, gradient] = fun_gradient('check', fun, x0, opts, gradient);
     differences = ~isempty(gradient) && ~gradient;
 end
-cost = 1;               % calls of fun per [f, g] that the loop asks for
-if differences
-    cost = 1 + n * (1 + strcmp(opts.finitedifferencetype, 'central'));
-end
+cost = 1;               % the loop makes g by differences itself, each call counted
 if isempty(checked_n) || checked_n ~= n
     checker = @(f, g) checked_fg(f, g, n);
     checked_n = n;
@@ -212,7 +210,6 @@ while true
     by_rule = true;
     differences = true;
     before = 1;
-    cost = 1 + n * (1 + strcmp(opts.finitedifferencetype, 'central'));
 end
 if failed && info(3) == 0
     % The error came at x0, where there is no point to keep.

@@ -120,9 +120,23 @@ endfunction
 %!                                       "FiniteDifferenceType", type{1}, "MaxFunEvals", 2000, ...
 %!                                       "TolFun", 1e-6, "Display", "off");
 %!   assert (out.funcCount, counted_f ("get"));
-%!   assert (mod (out.funcCount, 1 + 2 * (1 + strcmp (type{1}, "central"))), 0);
 %!   assert (flag > 0, "%s: flag %d", type{1}, flag);
 %!   assert (norm (x - [1; 1], Inf) < 1e-3, type{1});
+%! endfor
+%! ## at the defaults, forward differences end with g within its error in
+%! ## the default budget, x to 1e-6; central ones, at 5 calls a gradient,
+%! ## in 250 calls (the exact gradient's run takes 40 and 8 steps of f
+%! ## alone), x to 1e-8
+%! for c = {{"forward", 200, 1e-6}, {"central", 250, 1e-8}}
+%!   [type, budget, off] = c{1}{:};
+%!   counted_f ("reset");
+%!   [x, ~, flag, out] = lbfgs_minimize (@counted_f, [-1.2; 1], "SpecifyObjectiveGradient", false, ...
+%!                                       "FiniteDifferenceType", type, "MaxFunEvals", budget, ...
+%!                                       "Display", "off");
+%!   assert (out.funcCount, counted_f ("get"));
+%!   assert (flag == 1, "%s: flag %d, %s", type, flag, out.message);
+%!   assert (out.funcCount <= budget, type);
+%!   assert (norm (x - [1; 1], Inf) <= off, "%s: x off by %g", type, norm (x - [1; 1], Inf));
 %! endfor
 %! ## GradObj 'off', optimset's name, as an fminunc script gives it
 %! counted_f ("reset");

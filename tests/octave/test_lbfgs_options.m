@@ -162,8 +162,10 @@ endfunction
 %! unwind_protect
 %!   p = mgh_problems ();
 %!   ## The object's SpecifyObjectiveGradient is false, as fminunc's: differences.
-%!   [~, ~, ~, out] = lbfgs_minimize (p(1).fun, p(1).x0, fminunc_options ("Display", "off"));
-%!   assert (out.funcCount > 0 && mod (out.funcCount, 3) == 0);
+%!   ## x0's f and its n forward differences, where a gradient would be 1 call
+%!   [~, ~, ~, out] = lbfgs_minimize (p(1).fun, p(1).x0, fminunc_options ("Display", "off", ...
+%!                                                                         "MaxIterations", 0));
+%!   assert (out.funcCount, 1 + numel (p(1).x0));
 %!   with_g = @(varargin) fminunc_options ("SpecifyObjectiveGradient", true, varargin{:});
 %!   [~, ~, flag, out] = lbfgs_minimize (p(1).fun, p(1).x0, with_g ("Display", "off"));
 %!   assert (flag, 1);          # at OptimalityTolerance = 1e-6

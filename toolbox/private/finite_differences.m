@@ -1,19 +1,12 @@
-function [f, g] = finite_differences(fun, x, opts, counter)
-% FINITE_DIFFERENCES  lbfgs_minimize's differences, by the number of inputs:
-%   [f, g] = finite_differences(fun, x, opts, counter)  for a fun that
-%       returns f alone, the loop's callback (counter 0)
+function calls = finite_differences(fun, x, opts)
+% FINITE_DIFFERENCES  lbfgs_minimize's differences ahead of the run (the
+%   run's own differences are the compiled loop's), by the number of inputs:
 %   calls = finite_differences(fun, x0, opts)  CheckGradients before the
 %       run: the calls of fun that it made
 %   finite_differences(x0, opts)  refuses options whose steps at x0 are 0
-%   Calls of fun are counted where they are made, with no state between
-%   calls: a batch makes 1 + n (forward) or 1 + 2n (central) calls, and
-%   an error of call j of a batch (or of the check) carries j (calls_of
-%   reads it). The loop calls this by name, not through handles to the
-%   functions below, which a clear inside fun would break.
-if nargin == 4
-    [f, g] = differenced(fun, x, opts, counter);
-elseif nargin == 3
-    f = check_gradient(fun, x, opts);
+%   An error of call j of the check carries j (calls_of reads it).
+if nargin == 3
+    calls = check_gradient(fun, x, opts);
 else
     forward_steps(fun, x);
 end
@@ -74,23 +67,6 @@ for i = 1:numel(x)
     down(i) = x(i) - h(i);
     g(i) = (value_of(fun, up, counter + 2 * i - 2, outputs) - ...
             value_of(fun, down, counter + 2 * i - 1, outputs)) / (up(i) - down(i));
-end
-end
-
-function [f, g] = differenced(fun, x, opts, counter)
-% [f, g] for a fun that returns f alone: forward differences (n calls
-% after f) or central ones (2n).
-f = value_of(fun, x, counter, 1);
-if strcmp(opts.finitedifferencetype, 'central')
-    g = central_differences(fun, x, opts, counter + 1, 1);
-    return;
-end
-h = steps(x, opts, sqrt(eps));
-g = zeros(numel(x), 1);
-for i = 1:numel(x)
-    up = x;
-    up(i) = x(i) + h(i);
-    g(i) = (value_of(fun, up, counter + i, 1) - f) / h(i);
 end
 end
 

@@ -24,8 +24,8 @@ run = [];
 if isempty(x)
     return;
 end
-% The call of fun that Ctrl-C left (info(9) 1) counts too; with
-% differences, as the first of its batch.
+% The call of fun that Ctrl-C left (info(9) 1) counts too, as every call
+% does, differences' calls included.
 inside = info(9) == 1;
 calls = info(3) + inside;
 if ~isempty(varargin) && ~isempty(varargin{1})

@@ -6,15 +6,20 @@ function [run_fun, budget, observer, settings] = run_setup(fun, x0, opts, differ
 %   budget (every call of fun within MaxFunctionEvaluations, the one [f, g]
 %   at x0 at least), the observer ([] for none) and the settings after the
 %   first seven (how g is differenced; [] for fun's own g). cost: calls of
-%   fun per [f, g] that the loop asks for.
+%   fun per call that the loop counts (1). With differences the loop calls
+%   f = fun(x) and differences f itself, each call counted.
+n = numel(x0);
 run_fun = fun;
 if differences
     finite_differences(x0, opts);
-    run_fun = @(x) finite_differences(fun, x, opts, 0);
 end
 budget = opts.maxfunctionevaluations;
 if cost > 1 || before > 0
     budget = max(1, floor((budget - before) / cost));
+end
+if differences
+    % The loop's own floor: f and its differences at x0.
+    budget = max(budget, 1 + n * (1 + strcmp(opts.finitedifferencetype, 'central')));
 end
 observer = [];
 if ~isempty(opts.outputfcn) || ~isempty(opts.plotfcn) || any(strcmp(display, {'iter', 'progress'}))
@@ -22,11 +27,16 @@ if ~isempty(opts.outputfcn) || ~isempty(opts.plotfcn) || any(strcmp(display, {'i
 end
 settings = [];
 if differences
-    % g from differences: the loop judges it against their own error.
-    relative = 0;           % fminunc's steps
-    if ~isempty(opts.finitedifferencestepsize)
-        relative = max(abs(double(opts.finitedifferencestepsize(:))));
+    % g from differences that the loop makes and judges against their own
+    % error: TypicalX and the user's steps (0: the loop's own) by element.
+    typical = ones(1, n);
+    if ~isempty(opts.typicalx)
+        typical = abs(double(opts.typicalx(:)')) .* ones(1, n);
     end
-    settings = [1 + strcmp(opts.finitedifferencetype, 'central'), relative];
+    relative = zeros(1, n);
+    if ~isempty(opts.finitedifferencestepsize)
+        relative = double(opts.finitedifferencestepsize(:)') .* ones(1, n);
+    end
+    settings = [1 + strcmp(opts.finitedifferencetype, 'central'), 0, typical, relative];
 end
 end

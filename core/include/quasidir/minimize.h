@@ -47,13 +47,28 @@ struct MinimizeOptions {
     double stepTolerance = 1e-12;
     double objectiveLimit = -1e20;
     int memory = 10;  // pairs kept, >= 1
-    // How g is made, so that the stopping tests judge it against its own
-    // error: 0, exactly (to f's rounding); 1, by forward differences; 2,
-    // by central ones, with steps differenceStep * max(1, |x(j)|)
-    // (differenceStep 0: fminunc's, sqrt(eps) forward, eps^(1/3) central).
-    // A differenced g within its error everywhere ends the run with flag 1.
+    // How g is made: 0, by the objective; 1, by the run, from forward
+    // differences of f (n calls of the objective for f alone after f at
+    // x); 2, from central ones (2n calls). With differences the objective
+    // is called with g null and gives f alone, every call counts in
+    // funcCount and the budget, and g is judged against its own error: a
+    // g within it everywhere ends the run with flag 1. The step for x(j)
+    // is r(j) max(|x(j)|, typicalX(j)) with x(j)'s sign (+ at 0), rounded
+    // so that x(j) + h is a double, and at least the spacing of the
+    // doubles at x(j). r(j) is differenceSteps[j], or differenceStep where
+    // that is null or 0, or where both are 0 the run's own: fminunc's
+    // (sqrt(eps) forward, eps^(1/3) central) until a pair gives f's
+    // curvature L, then the step that makes the error least, 2 sqrt(delta
+    // / L) forward and (3 delta s / L)^(1/3) central, s = max(|x(j)|,
+    // typicalX(j)) (Nocedal and Wright, section 8.1; Moré and Wild), for
+    // delta f's noise as the line searches measured it, or else f's
+    // rounding, eps max(1, |f|), when it is never above fminunc's.
     int gradientDifferences = 0;
     double differenceStep = 0;
+    // Null, or n elements each, read while the run lasts: |typicalX[j]|
+    // (null: 1) and relative steps >= 0 (0: differenceStep's).
+    const double* typicalX = nullptr;
+    const double* differenceSteps = nullptr;
 };
 
 // The function to minimise. minimize also takes any callable in its
@@ -62,7 +77,8 @@ class Objective {
 public:
     virtual ~Objective() = default;
     // Fills f and g[0..n-1] at x[0..n-1] (x is only read, and is not the
-    // caller's x array). Returns false to end the run at once
+    // caller's x array); f alone where g is null, as it is in every call
+    // of a run whose g comes from differences. Returns false to end the run at once
     // (Termination::kObjectiveFailed), keeping the last accepted point. May
     // throw: the exception leaves minimize, which first puts the last
     // accepted point into x, g and the summary and gives its memory back.
