@@ -30,10 +30,10 @@ using line::Status;
 constexpr double kEps = DBL_EPSILON;
 
 // The run's arrays. The pairs live in a ring of columns, and g in one of
-// kPoints buffers: a new pair is written into the columns that are free
-// (x + t*d's and the spare gradient's) and changes places with the slot it
-// takes, and a trial point becomes the current one, by an exchange of
-// pointers, so no column moves or is copied.
+// kPoints buffers, the first of them the caller's g: a new pair is written
+// into the columns that are free (x + t*d's and y's) and changes places
+// with the slot it takes, and a trial point becomes the current one, by an
+// exchange of pointers, so no column moves or is copied.
 constexpr int kPoints = 3;  // g, the line search's best point and its trial
 
 // The ring starts with room for this many pairs (or m, if fewer) and
@@ -44,7 +44,7 @@ constexpr std::size_t kFirstPairs = 16;
 constexpr int kMostChunks = 64;
 
 struct Workspace {
-    std::unique_ptr<double[]> block;  // the gradients, d and x + t*d
+    std::unique_ptr<double[]> block;  // two gradients, d, x + t*d and y
     std::unique_ptr<double[]> chunks[kMostChunks];
     int chunkCount = 0;
     std::unique_ptr<double*[]> ring;            // the ring's columns
@@ -52,7 +52,8 @@ struct Workspace {
     std::unique_ptr<double[]> scalars;          // rho by slot, rho oldest first, alpha
     double* grad[kPoints] = {};
     double* d = nullptr;
-    double* xt = nullptr;      // the trial point x + t*d; free once the search ends
+    double* xt = nullptr;      // the trial point x + t*d, then the trial's s
+    double* y = nullptr;       // the trial's y
     double** ringS = nullptr;  // capacity columns each, by slot
     double** ringY = nullptr;
     const double** listS = nullptr;  // the stored pairs, oldest first, for the product
@@ -64,18 +65,21 @@ struct Workspace {
     const std::size_t m;
     std::size_t capacity = 0;
 
-    Workspace(std::size_t n_, std::size_t m_) : n(n_), m(m_)
+    // g: the caller's array, whose pages are most likely touched already.
+    Workspace(std::size_t n_, std::size_t m_, double* g) : n(n_), m(m_)
     {
         // Not zero-filled: every element read has been written, and pages
         // are touched only as the pairs fill them.
         block.reset(new double[n * (kPoints + 2)]);
         double* p = block.get();
-        for (double*& b : grad) {
-            b = p;
+        grad[0] = g;
+        for (int i = 1; i < kPoints; ++i) {
+            grad[i] = p;
             p += n;
         }
         d = p;
         xt = p + n;
+        y = p + 2 * n;
         grow(m < kFirstPairs ? m : kFirstPairs);
     }
 
@@ -186,16 +190,24 @@ bool sizedIfFinite(std::ptrdiff_t n, const double* x, const double* g, double& b
 // inner product still has an accumulator of its own, summed in row order
 // from +0.0 with each product rounded first, so the bits are fixedDot's.
 
-// d = scale * v, and -(g . d): the direction and its predicted decrease.
-double direction(std::ptrdiff_t n, const double* g, const double* v, double scale, double* d)
+// d = scale * v, and -(g . d): the direction and its predicted decrease;
+// with them the line search's first trial xd = x + d (t = 1: t * d is d),
+// and whether it differs from x.
+double direction(std::ptrdiff_t n, const double* g, const double* v, double scale, double* d,
+                 const double* x, double* xd, bool& moved)
 {
     double gd = 0;
+    unsigned differs = 0;
     for (std::ptrdiff_t j = 0; j < n; ++j) {
         const double dj = scale * v[j];
         d[j] = dj;
         const double p = g[j] * dj;
         gd += p;
+        const double to = x[j] + dj;
+        xd[j] = to;
+        differs |= static_cast<unsigned>(to != x[j]);
     }
+    moved = differs != 0;
     return -gd;
 }
 
@@ -210,17 +222,72 @@ double dot(std::ptrdiff_t n, const double* a, const double* b)
     return ab;
 }
 
-// g . d if every g[j] is finite; ok says whether they are.
-double slopeIfFinite(std::ptrdiff_t n, const double* g, const double* d, bool& ok)
+// What a step s = t*d to x + s, with gradient gt there, gives the pair
+// (s, y = gt - g) and the stopping tests: the sums of the pair, gt . s,
+// max |x + s|, max |gt| (NaN where an element of gt is not finite, as
+// maxAbs) and max |s|.
+struct Step {
+    double ss = 0;
+    double sy = 0;
+    double yy = 0;
+    double gs = 0;
+    double bigx = 0;
+    double bigg = 0;
+    double bigs = 0;
+};
+
+// The trial at x + t*d, whose point is in xs and its gradient in gt: the
+// slope gt . d, and, before the search has taken the trial, all that the
+// step to it would give (Step), with s over the point in xs and y in y.
+// Every sum has an accumulator of its own, in row order from +0.0, so each
+// has the bits of a pass of its own. Returns the slope; finite says
+// whether every gt[j] is.
+double trial(std::ptrdiff_t n, double t, const double* d, const double* g, const double* gt,
+             double* xs, double* y, Step& step, bool& finite)
 {
     double gd = 0;
-    bool finite = true;
+    double ss = 0;
+    double sy = 0;
+    double yy = 0;
+    double gs = 0;
+    double bigx = 0;
+    double bigg = 0;
+    double bigs = 0;
+    double nong = 0;  // 0 while every gt[j] is finite: |v| - |v| is NaN otherwise
     for (std::ptrdiff_t j = 0; j < n; ++j) {
-        const double p = g[j] * d[j];
+        const double dj = d[j];
+        const double gj = gt[j];
+        const double p = gj * dj;
         gd += p;
-        finite = finite && std::isfinite(g[j]);
+        const double xj = xs[j];  // x[j] + t * d[j], as the trial's point
+        const double sj = t * dj;
+        const double yj = gj - g[j];
+        xs[j] = sj;
+        y[j] = yj;
+        const double a = sj * sj;
+        const double b = sj * yj;
+        const double c = yj * yj;
+        const double e = gj * sj;
+        ss += a;
+        sy += b;
+        yy += c;
+        gs += e;
+        const double ax = std::fabs(xj);
+        const double ag = std::fabs(gj);
+        const double as = std::fabs(sj);
+        bigx = ax > bigx ? ax : bigx;
+        bigg = ag > bigg ? ag : bigg;
+        bigs = as > bigs ? as : bigs;
+        nong += ag - ag;
     }
-    ok = finite;
+    step.ss = ss;
+    step.sy = sy;
+    step.yy = yy;
+    step.gs = gs;
+    step.bigx = bigx;
+    step.bigg = bigg + nong;
+    step.bigs = bigs;
+    finite = nong == 0;
     return gd;
 }
 
@@ -229,8 +296,8 @@ double slopeIfFinite(std::ptrdiff_t n, const double* g, const double* d, bool& o
 // caller's.
 class Run : public line::Line {
 public:
-    Run(Objective& objective, Observer* observer, int n, double* x, const MinimizeOptions& options,
-        double budget, std::size_t m, MinimizeSummary& summary)
+    Run(Objective& objective, Observer* observer, int n, double* x, double* g,
+        const MinimizeOptions& options, double budget, std::size_t m, MinimizeSummary& summary)
         : objective_(objective),
           observer_(observer),
           n_(n),
@@ -238,7 +305,7 @@ public:
           options_(options),
           budget_(budget),
           m_(m),
-          w_(static_cast<std::size_t>(n), m),
+          w_(static_cast<std::size_t>(n), m, g),
           summary_(summary)
     {
         g_ = w_.grad[0];
@@ -257,6 +324,7 @@ public:
 private:
     // The line x + t*d, for the line search.
     bool moves(double t) override;
+    bool trialPoint(double t);
     Point at(double t, const Point* const live[4]) override;
     bool evaluate(fp::Saved& saved, const double* at, double& f, double* g);
     bool observe(fp::Saved& saved, RunState state, const double* d, double t);
@@ -295,6 +363,15 @@ private:
     double level_ = 0;
     // Where a differenced g ended the run: the largest error of its elements.
     double differenceError_ = 0;
+    // x + d, the search's first trial, is in w_.xt already, as the
+    // direction's last pass left it; and whether it differs from x.
+    bool prepared_ = false;
+    bool preparedMoved_ = false;
+    // The last trial's step (Step), its s in w_.xt and y in w_.y: the
+    // gradient buffer and t that it is for.
+    Step step_;
+    const double* stepG_ = nullptr;
+    double stepT_ = 0;
     // The current search's finite trials that moved x: t, f and f'(t).
     static constexpr int kMostSeen = 32;
     double seenT_[kMostSeen] = {};
@@ -379,7 +456,8 @@ double Run::optimality() const
 double Run::restart()
 {
     dropPairs(maxAbs(n_, g_));
-    return direction(n_, g_, g_, -gamma_, w_.d);
+    prepared_ = true;
+    return direction(n_, g_, g_, -gamma_, w_.d, x_, w_.xt, preparedMoved_);
 }
 
 // No pairs, and H = gamma I with gamma = 1 / max |g| (big).
@@ -390,8 +468,18 @@ void Run::dropPairs(double big)
 }
 
 // Whether x + t*d differs from x anywhere; leaves x + t*d in w_.xt for the
-// trial that follows.
+// trial that follows. At t = 1 the direction's pass has done it already.
 bool Run::moves(double t)
+{
+    if (prepared_ && t == 1) {
+        prepared_ = false;
+        return preparedMoved_;
+    }
+    prepared_ = false;
+    return trialPoint(t);
+}
+
+bool Run::trialPoint(double t)
 {
     const double* const d = w_.d;
     double* const xt = w_.xt;
@@ -433,7 +521,9 @@ Point Run::at(double t, const Point* const live[4])
     }
     p.f = f;
     bool finite = false;
-    const double dg = slopeIfFinite(n_, buffer, w_.d, finite);
+    const double dg = trial(n_, t, w_.d, g_, buffer, w_.xt, w_.y, step_, finite);
+    stepG_ = buffer;
+    stepT_ = t;
     p.ok = std::isfinite(f) && finite;
     p.dg = p.ok ? dg : 0;
     if (p.ok && seen_ < kMostSeen) {
@@ -452,6 +542,7 @@ Point Run::at(double t, const Point* const live[4])
 double Run::scaledRestart()
 {
     dropPairs(maxAbs(n_, g_));
+    prepared_ = false;
     double big = 0;
     for (std::ptrdiff_t j = 0; j < n_; ++j) {
         const double ax = std::fabs(x_[j]);
@@ -640,8 +731,9 @@ void Run::run(fp::Saved& saved)
             const double xx = 1 > bigx ? 1 : bigx;
             const double optimality = bigg * xx;
             double pred = 0;
+            prepared_ = true;
             if (k_ == 0) {
-                pred = direction(n_, g_, g_, -gamma_, d);
+                pred = direction(n_, g_, g_, -gamma_, d, x_, w_.xt, preparedMoved_);
             } else {
                 for (std::size_t i = 0; i < k_; ++i) {
                     const std::size_t slot = (first_ + i) % m_;
@@ -653,7 +745,8 @@ void Run::run(fp::Saved& saved)
                     gs = dot(n_, g_, w_.listS[k_ - 1]);
                 }
                 pred = -twoLoopDirectionListed(static_cast<int>(n_), static_cast<int>(k_), g_,
-                                               w_.listS, w_.listY, w_.rho, gs, gamma_, w_.alpha, d);
+                                               w_.listS, w_.listY, w_.rho, gs, gamma_, w_.alpha, d,
+                                               x_, w_.xt, preparedMoved_);
             }
             newest = false;
             bool fresh = k_ == 0;
@@ -765,51 +858,32 @@ void Run::run(fp::Saved& saved)
                                                              : Termination::kLineSearchFailed;
                 break;
             }
-            // p is taken: s = t*d, y = g_new - g, into the columns that the
-            // search has done with: x + t*d's and the gradient buffer that
-            // holds neither g nor g_new. With them, in the same pass, the new
-            // x, the sums of the pair, g_new . s for the next product, and
-            // the maxima of the stopping tests.
+            // p is taken: s = t*d, y = g_new - g, in the columns that the
+            // search has done with (x + t*d's and y's), the sums of the
+            // pair, g_new . s for the next product and the maxima of the
+            // stopping tests. The trial's own pass left them, where p is the
+            // search's last trial, as it mostly is; the new x is one pass.
             t_ = p.t;
-            int spare = 0;
-            while (w_.grad[spare] == g_ || w_.grad[spare] == p.g) {
-                ++spare;
+            if (p.g != stepG_ || p.t != stepT_) {
+                // An earlier trial, whose s and y the last one's pass wrote
+                // over: its point again, and its pass.
+                trialPoint(t_);
+                bool finite = false;
+                trial(n_, t_, d, g_, p.g, w_.xt, w_.y, step_, finite);
             }
             double* const s = w_.xt;
-            double* const y = w_.grad[spare];
-            double ss = 0;
-            double sy = 0;
-            double yy = 0;
-            gs = 0;
-            bigx = 0;
-            bigg = 0;
-            bigs = 0;
-            double nong = 0;  // 0 while every g[j] is finite
+            double* const y = w_.y;
             for (std::ptrdiff_t j = 0; j < n_; ++j) {
-                const double sj = t_ * d[j];
-                const double gj = p.g[j];
-                const double yj = gj - g_[j];
-                s[j] = sj;
-                y[j] = yj;
-                const double xj = x_[j] + sj;
+                const double xj = x_[j] + s[j];
                 x_[j] = xj;
-                const double a = sj * sj;
-                const double b = sj * yj;
-                const double c = yj * yj;
-                const double e = gj * sj;
-                ss += a;
-                sy += b;
-                yy += c;
-                gs += e;
-                const double ax = std::fabs(xj);
-                const double ag = std::fabs(gj);
-                const double as = std::fabs(sj);
-                bigx = ax > bigx ? ax : bigx;
-                bigg = ag > bigg ? ag : bigg;
-                bigs = as > bigs ? as : bigs;
-                nong += ag - ag;
             }
-            bigg += nong;  // NaN if g is not finite, as maxAbs
+            const double ss = step_.ss;
+            const double sy = step_.sy;
+            const double yy = step_.yy;
+            gs = step_.gs;
+            bigx = step_.bigx;
+            bigg = step_.bigg;
+            bigs = step_.bigs;
             sized = true;
             stepped = true;
             fold = f_;
@@ -835,7 +909,7 @@ void Run::run(fp::Saved& saved)
                     first_ = (first_ + 1) % m_;
                 }
                 w_.xt = w_.ringS[slot];
-                w_.grad[spare] = w_.ringY[slot];
+                w_.y = w_.ringY[slot];
                 w_.ringS[slot] = s;
                 w_.ringY[slot] = y;
                 w_.rhoRing[slot] = 1.0 / sy;
@@ -996,7 +1070,9 @@ void check(int n, const MinimizeOptions& o)
 void gradientOf(const Run& run, int n, double* g)
 {
     if (run.evaluated()) {
-        std::copy(run.g(), run.g() + n, g);
+        if (run.g() != g) {
+            std::copy(run.g(), run.g() + n, g);
+        }
     } else {
         std::fill(g, g + n, std::numeric_limits<double>::quiet_NaN());
     }
@@ -1046,7 +1122,7 @@ void minimize(Objective& objective, int n, double* x, double* g, const MinimizeO
                               ? static_cast<std::size_t>(options.memory)
                               : static_cast<std::size_t>(most);
     summary = MinimizeSummary();
-    Run run(objective, observer, n, x, options, budget, m, summary);
+    Run run(objective, observer, n, x, g, options, budget, m, summary);
     fp::Saved saved = fp::enter();
     try {
         run.run(saved);
