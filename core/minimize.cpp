@@ -44,7 +44,10 @@ constexpr std::size_t kFirstPairs = 16;
 constexpr int kMostChunks = 64;
 
 struct Workspace {
-    std::unique_ptr<double[]> block;  // two gradients, d, x + t*d and y
+    // chunks[0] holds two gradients, d, x + t*d and y, then the ring's first
+    // columns: one allocation, which the C library's heap can keep for the
+    // next run where several would more likely be given back and faulted in
+    // again.
     std::unique_ptr<double[]> chunks[kMostChunks];
     int chunkCount = 0;
     std::unique_ptr<double*[]> ring;            // the ring's columns
@@ -70,8 +73,9 @@ struct Workspace {
     {
         // Not zero-filled: every element read has been written, and pages
         // are touched only as the pairs fill them.
-        block.reset(new double[n * (kPoints + 2)]);
-        double* p = block.get();
+        const std::size_t own = n * (kPoints + 2);
+        grow(m < kFirstPairs ? m : kFirstPairs, own);
+        double* p = chunks[0].get();
         grad[0] = g;
         for (int i = 1; i < kPoints; ++i) {
             grad[i] = p;
@@ -80,15 +84,15 @@ struct Workspace {
         d = p;
         xt = p + n;
         y = p + 2 * n;
-        grow(m < kFirstPairs ? m : kFirstPairs);
     }
 
-    // Room for `pairs` pairs (capacity < pairs <= m). Everything is taken
-    // before anything changes, so std::bad_alloc leaves the ring as it was.
-    void grow(std::size_t pairs)
+    // Room for `pairs` pairs (capacity < pairs <= m), in a chunk whose first
+    // `before` doubles are for other use. Everything is taken before
+    // anything changes, so std::bad_alloc leaves the ring as it was.
+    void grow(std::size_t pairs, std::size_t before = 0)
     {
         const std::size_t added = pairs - capacity;
-        std::unique_ptr<double[]> columns(new double[2 * n * added]);
+        std::unique_ptr<double[]> columns(new double[before + 2 * n * added]);
         std::unique_ptr<double*[]> table(new double*[2 * pairs]);
         std::unique_ptr<const double*[]> lists(new const double*[2 * pairs]);
         std::unique_ptr<double[]> values(new double[3 * pairs]);
@@ -100,7 +104,7 @@ struct Workspace {
             values[i] = rhoRing[i];
         }
         for (std::size_t i = capacity; i < pairs; ++i) {
-            newS[i] = columns.get() + 2 * n * (i - capacity);
+            newS[i] = columns.get() + before + 2 * n * (i - capacity);
             newY[i] = newS[i] + n;
         }
         chunks[chunkCount++] = std::move(columns);
@@ -190,9 +194,23 @@ bool sizedIfFinite(std::ptrdiff_t n, const double* x, const double* g, double& b
 // inner product still has an accumulator of its own, summed in row order
 // from +0.0 with each product rounded first, so the bits are fixedDot's.
 
-// d = scale * v, and -(g . d): the direction and its predicted decrease;
-// with them the line search's first trial xd = x + d (t = 1: t * d is d),
-// and whether it differs from x.
+// Where d's elements are: in an array, or scale * v[j], formed where they
+// are read (the same bits), so that a steepest descent direction needs no
+// array written before the line search's first call of f.
+struct Stored {
+    const double* d;
+    double operator[](std::ptrdiff_t j) const { return d[j]; }
+};
+
+struct Scaled {
+    const double* v;
+    double scale;
+    double operator[](std::ptrdiff_t j) const { return scale * v[j]; }
+};
+
+// d = scale * v (into d unless it is null), and -(g . d): the direction
+// and its predicted decrease; with them the line search's first trial xd =
+// x + d (t = 1: t * d is d), and whether it differs from x.
 double direction(std::ptrdiff_t n, const double* g, const double* v, double scale, double* d,
                  const double* x, double* xd, bool& moved)
 {
@@ -200,7 +218,9 @@ double direction(std::ptrdiff_t n, const double* g, const double* v, double scal
     unsigned differs = 0;
     for (std::ptrdiff_t j = 0; j < n; ++j) {
         const double dj = scale * v[j];
-        d[j] = dj;
+        if (d != nullptr) {
+            d[j] = dj;
+        }
         const double p = g[j] * dj;
         gd += p;
         const double to = x[j] + dj;
@@ -242,8 +262,9 @@ struct Step {
 // Every sum has an accumulator of its own, in row order from +0.0, so each
 // has the bits of a pass of its own. Returns the slope; finite says
 // whether every gt[j] is.
-double trial(std::ptrdiff_t n, double t, const double* d, const double* g, const double* gt,
-             double* xs, double* y, Step& step, bool& finite)
+template <typename D>
+double trial(std::ptrdiff_t n, double t, const D d, const double* g, const double* gt, double* xs,
+             double* y, Step& step, bool& finite)
 {
     double gd = 0;
     double ss = 0;
@@ -325,6 +346,10 @@ private:
     // The line x + t*d, for the line search.
     bool moves(double t) override;
     bool trialPoint(double t);
+    template <typename D>
+    bool trialPoint(double t, const D d);
+    double trialAlong(double t, const double* gt, bool& finite);
+    void storeDirection();
     Point at(double t, const Point* const live[4]) override;
     bool evaluate(fp::Saved& saved, const double* at, double& f, double* g);
     bool observe(fp::Saved& saved, RunState state, const double* d, double t);
@@ -367,6 +392,10 @@ private:
     // direction's last pass left it; and whether it differs from x.
     bool prepared_ = false;
     bool preparedMoved_ = false;
+    // d is scale_ * scaledV_[j], not in w_.d (until storeDirection).
+    bool scaled_ = false;
+    const double* scaledV_ = nullptr;
+    double scale_ = 0;
     // The last trial's step (Step), its s in w_.xt and y in w_.y: the
     // gradient buffer and t that it is for.
     Step step_;
@@ -457,6 +486,7 @@ double Run::restart()
 {
     dropPairs(maxAbs(n_, g_));
     prepared_ = true;
+    scaled_ = false;
     return direction(n_, g_, g_, -gamma_, w_.d, x_, w_.xt, preparedMoved_);
 }
 
@@ -481,7 +511,12 @@ bool Run::moves(double t)
 
 bool Run::trialPoint(double t)
 {
-    const double* const d = w_.d;
+    return scaled_ ? trialPoint(t, Scaled{scaledV_, scale_}) : trialPoint(t, Stored{w_.d});
+}
+
+template <typename D>
+bool Run::trialPoint(double t, const D d)
+{
     double* const xt = w_.xt;
     bool moved = false;
     for (std::ptrdiff_t j = 0; j < n_; ++j) {
@@ -491,6 +526,24 @@ bool Run::trialPoint(double t)
         moved |= to != x_[j];
     }
     return moved;
+}
+
+// The trial's pass (trial()) along d, wherever it is.
+double Run::trialAlong(double t, const double* gt, bool& finite)
+{
+    return scaled_ ? trial(n_, t, Scaled{scaledV_, scale_}, g_, gt, w_.xt, w_.y, step_, finite)
+                   : trial(n_, t, Stored{w_.d}, g_, gt, w_.xt, w_.y, step_, finite);
+}
+
+// d into w_.d, for the observer. The array it is formed from still holds
+// the g it had (only a trial's call of f writes a gradient buffer).
+void Run::storeDirection()
+{
+    double* const d = w_.d;
+    for (std::ptrdiff_t j = 0; j < n_; ++j) {
+        d[j] = scale_ * scaledV_[j];
+    }
+    scaled_ = false;
 }
 
 // f and g at x + t*d (in w_.xt), g into a buffer that no live point holds.
@@ -521,7 +574,7 @@ Point Run::at(double t, const Point* const live[4])
     }
     p.f = f;
     bool finite = false;
-    const double dg = trial(n_, t, w_.d, g_, buffer, w_.xt, w_.y, step_, finite);
+    const double dg = trialAlong(t, buffer, finite);
     stepG_ = buffer;
     stepT_ = t;
     p.ok = std::isfinite(f) && finite;
@@ -543,6 +596,7 @@ double Run::scaledRestart()
 {
     dropPairs(maxAbs(n_, g_));
     prepared_ = false;
+    scaled_ = false;
     double big = 0;
     for (std::ptrdiff_t j = 0; j < n_; ++j) {
         const double ax = std::fabs(x_[j]);
@@ -732,8 +786,12 @@ void Run::run(fp::Saved& saved)
             const double optimality = bigg * xx;
             double pred = 0;
             prepared_ = true;
-            if (k_ == 0) {
-                pred = direction(n_, g_, g_, -gamma_, d, x_, w_.xt, preparedMoved_);
+            scaled_ = k_ == 0;
+            if (scaled_) {
+                // -gamma g, left unstored: it is formed where it is read.
+                scaledV_ = g_;
+                scale_ = -gamma_;
+                pred = direction(n_, g_, g_, -gamma_, nullptr, x_, w_.xt, preparedMoved_);
             } else {
                 for (std::size_t i = 0; i < k_; ++i) {
                     const std::size_t slot = (first_ + i) % m_;
@@ -869,7 +927,7 @@ void Run::run(fp::Saved& saved)
                 // over: its point again, and its pass.
                 trialPoint(t_);
                 bool finite = false;
-                trial(n_, t_, d, g_, p.g, w_.xt, w_.y, step_, finite);
+                trialAlong(t_, p.g, finite);
             }
             double* const s = w_.xt;
             double* const y = w_.y;
@@ -922,6 +980,9 @@ void Run::run(fp::Saved& saved)
                 detail = f_;
                 limited = true;
                 ended = true;
+            }
+            if (observer_ != nullptr && scaled_) {
+                storeDirection();
             }
             if (observe(saved, RunState::kIter, d, t_) && !limited) {
                 termination = Termination::kStopped;
