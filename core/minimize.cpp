@@ -210,11 +210,12 @@ struct Scaled {
 
 // d = scale * v (into d unless it is null), and -(g . d): the direction
 // and its predicted decrease; with them the line search's first trial xd =
-// x + d (t = 1: t * d is d), and whether it differs from x.
+// x + d (t = 1: t * d is d), whether it differs from x, and max |d|.
 double direction(std::ptrdiff_t n, const double* g, const double* v, double scale, double* d,
-                 const double* x, double* xd, bool& moved)
+                 const double* x, double* xd, bool& moved, double& dmax)
 {
     double gd = 0;
+    double big = 0;
     unsigned differs = 0;
     for (std::ptrdiff_t j = 0; j < n; ++j) {
         const double dj = scale * v[j];
@@ -226,8 +227,11 @@ double direction(std::ptrdiff_t n, const double* g, const double* v, double scal
         const double to = x[j] + dj;
         xd[j] = to;
         differs |= static_cast<unsigned>(to != x[j]);
+        const double ad = std::fabs(dj);
+        big = ad > big ? ad : big;
     }
     moved = differs != 0;
+    dmax = big;
     return -gd;
 }
 
@@ -263,8 +267,8 @@ struct Step {
 // has the bits of a pass of its own. Returns the slope; finite says
 // whether every gt[j] is.
 template <typename D>
-double trial(std::ptrdiff_t n, double t, const D d, const double* g, const double* gt, double* xs,
-             double* y, Step& step, bool& finite)
+double trial(std::ptrdiff_t n, double t, const D d, double dmax, const double* g, const double* gt,
+             double* xs, double* y, Step& step, bool& finite)
 {
     double gd = 0;
     double ss = 0;
@@ -273,8 +277,6 @@ double trial(std::ptrdiff_t n, double t, const D d, const double* g, const doubl
     double gs = 0;
     double bigx = 0;
     double bigg = 0;
-    double bigs = 0;
-    double nong = 0;  // 0 while every gt[j] is finite: |v| - |v| is NaN otherwise
     for (std::ptrdiff_t j = 0; j < n; ++j) {
         const double dj = d[j];
         const double gj = gt[j];
@@ -295,12 +297,22 @@ double trial(std::ptrdiff_t n, double t, const D d, const double* g, const doubl
         gs += e;
         const double ax = std::fabs(xj);
         const double ag = std::fabs(gj);
-        const double as = std::fabs(sj);
         bigx = ax > bigx ? ax : bigx;
         bigg = ag > bigg ? ag : bigg;
-        bigs = as > bigs ? as : bigs;
-        nong += ag - ag;
     }
+    // An element of gt that is not finite makes its term of gd Inf or NaN,
+    // and every partial sum after it: a finite gd says that all of gt is
+    // finite, and only where it is not does a pass of its own look.
+    double nong = 0;  // 0 while every gt[j] is finite: |v| - |v| is NaN otherwise
+    if (!std::isfinite(gd)) {
+        for (std::ptrdiff_t j = 0; j < n; ++j) {
+            const double ag = std::fabs(gt[j]);
+            nong += ag - ag;
+        }
+    }
+    // max |t d[j]| is t max |d[j]| (t > 0): a product rounds the same for
+    // either sign, and rounding keeps the order of its operands.
+    const double bigs = t * dmax;
     step.ss = ss;
     step.sy = sy;
     step.yy = yy;
@@ -396,6 +408,7 @@ private:
     bool scaled_ = false;
     const double* scaledV_ = nullptr;
     double scale_ = 0;
+    double dmax_ = 0;  // max |d[j]|
     // The last trial's step (Step), its s in w_.xt and y in w_.y: the
     // gradient buffer and t that it is for.
     Step step_;
@@ -487,7 +500,7 @@ double Run::restart()
     dropPairs(maxAbs(n_, g_));
     prepared_ = true;
     scaled_ = false;
-    return direction(n_, g_, g_, -gamma_, w_.d, x_, w_.xt, preparedMoved_);
+    return direction(n_, g_, g_, -gamma_, w_.d, x_, w_.xt, preparedMoved_, dmax_);
 }
 
 // No pairs, and H = gamma I with gamma = 1 / max |g| (big).
@@ -531,8 +544,9 @@ bool Run::trialPoint(double t, const D d)
 // The trial's pass (trial()) along d, wherever it is.
 double Run::trialAlong(double t, const double* gt, bool& finite)
 {
-    return scaled_ ? trial(n_, t, Scaled{scaledV_, scale_}, g_, gt, w_.xt, w_.y, step_, finite)
-                   : trial(n_, t, Stored{w_.d}, g_, gt, w_.xt, w_.y, step_, finite);
+    return scaled_
+               ? trial(n_, t, Scaled{scaledV_, scale_}, dmax_, g_, gt, w_.xt, w_.y, step_, finite)
+               : trial(n_, t, Stored{w_.d}, dmax_, g_, gt, w_.xt, w_.y, step_, finite);
 }
 
 // d into w_.d, for the observer. The array it is formed from still holds
@@ -606,6 +620,7 @@ double Run::scaledRestart()
     big = big > DBL_MIN ? big : DBL_MIN;
     double* const d = w_.d;
     double gd = 0;
+    double dmax = 0;
     for (std::ptrdiff_t j = 0; j < n_; ++j) {
         const double ax = std::fabs(x_[j]);
         const double sj = 1 > ax ? 1 : ax;
@@ -614,7 +629,10 @@ double Run::scaledRestart()
         d[j] = dj;
         const double p = g_[j] * dj;
         gd += p;
+        const double ad = std::fabs(dj);
+        dmax = ad > dmax ? ad : dmax;
     }
+    dmax_ = dmax;
     return -gd;
 }
 
@@ -791,7 +809,7 @@ void Run::run(fp::Saved& saved)
                 // -gamma g, left unstored: it is formed where it is read.
                 scaledV_ = g_;
                 scale_ = -gamma_;
-                pred = direction(n_, g_, g_, -gamma_, nullptr, x_, w_.xt, preparedMoved_);
+                pred = direction(n_, g_, g_, -gamma_, nullptr, x_, w_.xt, preparedMoved_, dmax_);
             } else {
                 for (std::size_t i = 0; i < k_; ++i) {
                     const std::size_t slot = (first_ + i) % m_;
@@ -804,7 +822,7 @@ void Run::run(fp::Saved& saved)
                 }
                 pred = -twoLoopDirectionListed(static_cast<int>(n_), static_cast<int>(k_), g_,
                                                w_.listS, w_.listY, w_.rho, gs, gamma_, w_.alpha, d,
-                                               x_, w_.xt, preparedMoved_);
+                                               x_, w_.xt, preparedMoved_, dmax_);
             }
             newest = false;
             bool fresh = k_ == 0;

@@ -1,5 +1,6 @@
 #include <quasidir/two_loop.h>
 
+#include <cmath>
 #include <cstddef>
 
 #include "fp_environment.h"
@@ -248,11 +249,11 @@ QUASIDIR_NOINLINE void product(int n, int m, const double* v, const Pairs pairs,
 // r_i each written over the last in d, which each pass reads before it
 // writes the same element, so no element changes value; rho and v . S_{m-1}
 // come from the caller; the last pass gives -r_m and its inner product with
-// v, and the point x + d, whose elements wait for no sum.
+// v, and the point x + d and max |d|, whose elements wait for no sum.
 template <typename Pairs>
 double directionInPlace(int n, int m, const double* v, const Pairs pairs, const double* rho,
                         double vs, double gamma, double* alpha, double* d, const double* x,
-                        double* xd, bool& moved)
+                        double* xd, bool& moved, double& dmax)
 {
     const std::ptrdiff_t N = n;
     double a = vs * rho[m - 1];
@@ -313,6 +314,7 @@ double directionInPlace(int n, int m, const double* v, const Pairs pairs, const 
     // The last pair's update, and d = -1 * R_m with v . d and x + d.
     double vd = 0.0;
     unsigned differs = 0;
+    double big = 0.0;
     {
         const double c = alpha[m - 1] - b;
         const double* Sk = pairs.s(m - 1);
@@ -326,9 +328,12 @@ double directionInPlace(int n, int m, const double* v, const Pairs pairs, const 
             const double to = x[j] + dj;
             xd[j] = to;
             differs |= static_cast<unsigned>(to != x[j]);
+            const double ad = std::fabs(dj);
+            big = ad > big ? ad : big;
         });
     }
     moved = differs != 0;
+    dmax = big;
     return vd;
 }
 
@@ -353,9 +358,10 @@ void twoLoopProduct(int n, int m, const double* v, const double* S, const double
 
 double twoLoopDirectionListed(int n, int m, const double* v, const double* const* S,
                               const double* const* Y, const double* rho, double vs, double gamma,
-                              double* alpha, double* d, const double* x, double* xd, bool& moved)
+                              double* alpha, double* d, const double* x, double* xd, bool& moved,
+                              double& dmax)
 {
-    return directionInPlace(n, m, v, Listed{S, Y}, rho, vs, gamma, alpha, d, x, xd, moved);
+    return directionInPlace(n, m, v, Listed{S, Y}, rho, vs, gamma, alpha, d, x, xd, moved, dmax);
 }
 
 }  // namespace quasidir
