@@ -246,6 +246,21 @@ double dot(std::ptrdiff_t n, const double* a, const double* b)
     return ab;
 }
 
+// g . d if every g[j] is finite; ok says whether they are.
+template <typename D>
+double slopeIfFinite(std::ptrdiff_t n, const double* g, const D d, bool& ok)
+{
+    double gd = 0;
+    bool finite = true;
+    for (std::ptrdiff_t j = 0; j < n; ++j) {
+        const double p = g[j] * d[j];
+        gd += p;
+        finite = finite && std::isfinite(g[j]);
+    }
+    ok = finite;
+    return gd;
+}
+
 // What a step s = t*d to x + s, with gradient gt there, gives the pair
 // (s, y = gt - g) and the stopping tests: the sums of the pair, gt . s,
 // max |x + s|, max |gt| (NaN where an element of gt is not finite, as
@@ -322,6 +337,53 @@ double trial(std::ptrdiff_t n, double t, const D d, double dmax, const double* g
     step.bigs = bigs;
     finite = nong == 0;
     return gd;
+}
+
+// The step s = t*d from x to x + s, whose gradient is gt: s and y = gt - g
+// into s and y, x + s into x, and the Step, in one pass.
+template <typename D>
+void takeStep(std::ptrdiff_t n, double t, const D d, const double* g, const double* gt, double* x,
+              double* s, double* y, Step& step)
+{
+    double ss = 0;
+    double sy = 0;
+    double yy = 0;
+    double gs = 0;
+    double bigx = 0;
+    double bigg = 0;
+    double bigs = 0;
+    double nong = 0;  // 0 while every gt[j] is finite
+    for (std::ptrdiff_t j = 0; j < n; ++j) {
+        const double sj = t * d[j];
+        const double gj = gt[j];
+        const double yj = gj - g[j];
+        s[j] = sj;
+        y[j] = yj;
+        const double xj = x[j] + sj;
+        x[j] = xj;
+        const double a = sj * sj;
+        const double b = sj * yj;
+        const double c = yj * yj;
+        const double e = gj * sj;
+        ss += a;
+        sy += b;
+        yy += c;
+        gs += e;
+        const double ax = std::fabs(xj);
+        const double ag = std::fabs(gj);
+        const double as = std::fabs(sj);
+        bigx = ax > bigx ? ax : bigx;
+        bigg = ag > bigg ? ag : bigg;
+        bigs = as > bigs ? as : bigs;
+        nong += ag - ag;
+    }
+    step.ss = ss;
+    step.sy = sy;
+    step.yy = yy;
+    step.gs = gs;
+    step.bigx = bigx;
+    step.bigg = bigg + nong;  // NaN if gt is not finite, as maxAbs
+    step.bigs = bigs;
 }
 
 // One run's state and its arithmetic. The arithmetic runs in the core's
@@ -588,9 +650,19 @@ Point Run::at(double t, const Point* const live[4])
     }
     p.f = f;
     bool finite = false;
-    const double dg = trialAlong(t, buffer, finite);
-    stepG_ = buffer;
-    stepT_ = t;
+    double dg = 0;
+    if (t == 1 && f < f_) {
+        // The first trial, which is the one mostly taken, where it may be
+        // (every step taken lowers f): its pass forms the step too. Later
+        // trials, mostly passed over, form only their slope.
+        dg = trialAlong(t, buffer, finite);
+        stepG_ = buffer;
+        stepT_ = t;
+    } else {
+        dg = scaled_ ? slopeIfFinite(n_, buffer, Scaled{scaledV_, scale_}, finite)
+                     : slopeIfFinite(n_, buffer, Stored{w_.d}, finite);
+        stepG_ = nullptr;
+    }
     p.ok = std::isfinite(f) && finite;
     p.dg = p.ok ? dg : 0;
     if (p.ok && seen_ < kMostSeen) {
@@ -940,18 +1012,22 @@ void Run::run(fp::Saved& saved)
             // stopping tests. The trial's own pass left them, where p is the
             // search's last trial, as it mostly is; the new x is one pass.
             t_ = p.t;
-            if (p.g != stepG_ || p.t != stepT_) {
-                // An earlier trial, whose s and y the last one's pass wrote
-                // over: its point again, and its pass.
-                trialPoint(t_);
-                bool finite = false;
-                trialAlong(t_, p.g, finite);
-            }
             double* const s = w_.xt;
             double* const y = w_.y;
-            for (std::ptrdiff_t j = 0; j < n_; ++j) {
-                const double xj = x_[j] + s[j];
-                x_[j] = xj;
+            if (p.g == stepG_ && p.t == stepT_) {
+                for (std::ptrdiff_t j = 0; j < n_; ++j) {
+                    const double xj = x_[j] + s[j];
+                    x_[j] = xj;
+                }
+            } else {
+                // A trial whose pass did not form the step, or an earlier
+                // one, whose s and y a later one wrote over: one pass that
+                // forms them and x.
+                if (scaled_) {
+                    takeStep(n_, t_, Scaled{scaledV_, scale_}, g_, p.g, x_, s, y, step_);
+                } else {
+                    takeStep(n_, t_, Stored{w_.d}, g_, p.g, x_, s, y, step_);
+                }
             }
             const double ss = step_.ss;
             const double sy = step_.sy;
