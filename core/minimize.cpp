@@ -1009,8 +1009,9 @@ void Run::run(fp::Saved& saved)
             // p is taken: s = t*d, y = g_new - g, in the columns that the
             // search has done with (x + t*d's and y's), the sums of the
             // pair, g_new . s for the next product and the maxima of the
-            // stopping tests. The trial's own pass left them, where p is the
-            // search's last trial, as it mostly is; the new x is one pass.
+            // stopping tests. The trial's own pass left them where p is a
+            // first trial that was the search's last, as it mostly is; then
+            // the new x is one pass.
             t_ = p.t;
             double* const s = w_.xt;
             double* const y = w_.y;
