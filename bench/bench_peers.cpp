@@ -10,7 +10,8 @@
 // and its own time per iteration and per call: the run's time less its
 // calls of f, each timed alone. Peak RSS is the child's, less that of a
 // child that only holds x0, x and g and calls f.
-// Usage: quasidir_peers_bench <table.md>
+// Usage: quasidir_peers_bench <table.md> [problem [n]]: problem (rosenbrock
+// or arwhead) and n, where given, pick the rows to run.
 #include <quasidir/minimize.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
@@ -323,10 +324,12 @@ std::string number(const char* format, double v)
 
 int main(int argc, char** argv)
 {
-    if (argc != 2) {
-        std::fprintf(stderr, "usage: quasidir_peers_bench <table.md>\n");
+    if (argc < 2 || argc > 4) {
+        std::fprintf(stderr, "usage: quasidir_peers_bench <table.md> [rosenbrock|arwhead [n]]\n");
         return 2;
     }
+    const char* only = argc > 2 ? argv[2] : nullptr;
+    const int onlyN = argc > 3 ? std::atoi(argv[3]) : 0;
     std::FILE* out = std::fopen(argv[1], "w");
     if (out == nullptr) {
         std::perror(argv[1]);
@@ -347,7 +350,13 @@ int main(int argc, char** argv)
                  "own us per call | peak RSS beyond f's, MB |\n");
     std::fprintf(out, "|---|---:|---|---:|---:|---:|---:|---:|---:|---:|---:|---:|\n");
     for (int which = 0; which < 2; ++which) {
+        if (only != nullptr && std::strcmp(only, which == 0 ? "rosenbrock" : "arwhead") != 0) {
+            continue;
+        }
         for (int n : {10, 100, 1000, 10000, 100000, 1000000}) {
+            if (onlyN != 0 && n != onlyN) {
+                continue;
+            }
             const Problem problem =
                 which == 0 ? quasidir::support::rosenbrock(n) : quasidir::support::arwhead(n);
             Result base;

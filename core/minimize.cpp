@@ -30,10 +30,10 @@ using line::Status;
 constexpr double kEps = DBL_EPSILON;
 
 // The run's arrays. The pairs live in a ring of columns, and g in one of
-// kPoints buffers: a new pair is written into the columns that are free
-// (x + t*d's and the spare gradient's) and changes places with the slot it
-// takes, and a trial point becomes the current one, by an exchange of
-// pointers, so no column moves or is copied.
+// kPoints buffers, the first of them the caller's g: a new pair is written
+// into the columns that are free (x + t*d's and y's) and changes places
+// with the slot it takes, and a trial point becomes the current one, by an
+// exchange of pointers, so no column moves or is copied.
 constexpr int kPoints = 3;  // g, the line search's best point and its trial
 
 // The ring starts with room for this many pairs (or m, if fewer) and
@@ -44,7 +44,10 @@ constexpr std::size_t kFirstPairs = 16;
 constexpr int kMostChunks = 64;
 
 struct Workspace {
-    std::unique_ptr<double[]> block;  // the gradients, d and x + t*d
+    // chunks[0] holds two gradients, d, x + t*d and y, then the ring's first
+    // columns: one allocation, which the C library's heap can keep for the
+    // next run where several would more likely be given back and faulted in
+    // again.
     std::unique_ptr<double[]> chunks[kMostChunks];
     int chunkCount = 0;
     std::unique_ptr<double*[]> ring;            // the ring's columns
@@ -52,7 +55,8 @@ struct Workspace {
     std::unique_ptr<double[]> scalars;          // rho by slot, rho oldest first, alpha
     double* grad[kPoints] = {};
     double* d = nullptr;
-    double* xt = nullptr;      // the trial point x + t*d; free once the search ends
+    double* xt = nullptr;      // the trial point x + t*d, then the trial's s
+    double* y = nullptr;       // the trial's y
     double** ringS = nullptr;  // capacity columns each, by slot
     double** ringY = nullptr;
     const double** listS = nullptr;  // the stored pairs, oldest first, for the product
@@ -64,27 +68,31 @@ struct Workspace {
     const std::size_t m;
     std::size_t capacity = 0;
 
-    Workspace(std::size_t n_, std::size_t m_) : n(n_), m(m_)
+    // g: the caller's array, whose pages are most likely touched already.
+    Workspace(std::size_t n_, std::size_t m_, double* g) : n(n_), m(m_)
     {
         // Not zero-filled: every element read has been written, and pages
         // are touched only as the pairs fill them.
-        block.reset(new double[n * (kPoints + 2)]);
-        double* p = block.get();
-        for (double*& b : grad) {
-            b = p;
+        const std::size_t own = n * (kPoints + 2);
+        grow(m < kFirstPairs ? m : kFirstPairs, own);
+        double* p = chunks[0].get();
+        grad[0] = g;
+        for (int i = 1; i < kPoints; ++i) {
+            grad[i] = p;
             p += n;
         }
         d = p;
         xt = p + n;
-        grow(m < kFirstPairs ? m : kFirstPairs);
+        y = p + 2 * n;
     }
 
-    // Room for `pairs` pairs (capacity < pairs <= m). Everything is taken
-    // before anything changes, so std::bad_alloc leaves the ring as it was.
-    void grow(std::size_t pairs)
+    // Room for `pairs` pairs (capacity < pairs <= m), in a chunk whose first
+    // `before` doubles are for other use. Everything is taken before
+    // anything changes, so std::bad_alloc leaves the ring as it was.
+    void grow(std::size_t pairs, std::size_t before = 0)
     {
         const std::size_t added = pairs - capacity;
-        std::unique_ptr<double[]> columns(new double[2 * n * added]);
+        std::unique_ptr<double[]> columns(new double[before + 2 * n * added]);
         std::unique_ptr<double*[]> table(new double*[2 * pairs]);
         std::unique_ptr<const double*[]> lists(new const double*[2 * pairs]);
         std::unique_ptr<double[]> values(new double[3 * pairs]);
@@ -96,7 +104,7 @@ struct Workspace {
             values[i] = rhoRing[i];
         }
         for (std::size_t i = capacity; i < pairs; ++i) {
-            newS[i] = columns.get() + 2 * n * (i - capacity);
+            newS[i] = columns.get() + before + 2 * n * (i - capacity);
             newY[i] = newS[i] + n;
         }
         chunks[chunkCount++] = std::move(columns);
@@ -186,16 +194,44 @@ bool sizedIfFinite(std::ptrdiff_t n, const double* x, const double* g, double& b
 // inner product still has an accumulator of its own, summed in row order
 // from +0.0 with each product rounded first, so the bits are fixedDot's.
 
-// d = scale * v, and -(g . d): the direction and its predicted decrease.
-double direction(std::ptrdiff_t n, const double* g, const double* v, double scale, double* d)
+// Where d's elements are: in an array, or scale * v[j], formed where they
+// are read (the same bits), so that a steepest descent direction needs no
+// array written before the line search's first call of f.
+struct Stored {
+    const double* d;
+    double operator[](std::ptrdiff_t j) const { return d[j]; }
+};
+
+struct Scaled {
+    const double* v;
+    double scale;
+    double operator[](std::ptrdiff_t j) const { return scale * v[j]; }
+};
+
+// d = scale * v (into d unless it is null), and -(g . d): the direction
+// and its predicted decrease; with them the line search's first trial xd =
+// x + d (t = 1: t * d is d), whether it differs from x, and max |d|.
+double direction(std::ptrdiff_t n, const double* g, const double* v, double scale, double* d,
+                 const double* x, double* xd, bool& moved, double& dmax)
 {
     double gd = 0;
+    double big = 0;
+    unsigned differs = 0;
     for (std::ptrdiff_t j = 0; j < n; ++j) {
         const double dj = scale * v[j];
-        d[j] = dj;
+        if (d != nullptr) {
+            d[j] = dj;
+        }
         const double p = g[j] * dj;
         gd += p;
+        const double to = x[j] + dj;
+        xd[j] = to;
+        differs |= static_cast<unsigned>(to != x[j]);
+        const double ad = std::fabs(dj);
+        big = ad > big ? ad : big;
     }
+    moved = differs != 0;
+    dmax = big;
     return -gd;
 }
 
@@ -211,7 +247,8 @@ double dot(std::ptrdiff_t n, const double* a, const double* b)
 }
 
 // g . d if every g[j] is finite; ok says whether they are.
-double slopeIfFinite(std::ptrdiff_t n, const double* g, const double* d, bool& ok)
+template <typename D>
+double slopeIfFinite(std::ptrdiff_t n, const double* g, const D d, bool& ok)
 {
     double gd = 0;
     bool finite = true;
@@ -224,13 +261,138 @@ double slopeIfFinite(std::ptrdiff_t n, const double* g, const double* d, bool& o
     return gd;
 }
 
+// What a step s = t*d to x + s, with gradient gt there, gives the pair
+// (s, y = gt - g) and the stopping tests: the sums of the pair, gt . s,
+// max |x + s|, max |gt| (NaN where an element of gt is not finite, as
+// maxAbs) and max |s|.
+struct Step {
+    double ss = 0;
+    double sy = 0;
+    double yy = 0;
+    double gs = 0;
+    double bigx = 0;
+    double bigg = 0;
+    double bigs = 0;
+};
+
+// The trial at x + t*d, whose point is in xs and its gradient in gt: the
+// slope gt . d, and, before the search has taken the trial, all that the
+// step to it would give (Step), with s over the point in xs and y in y.
+// Every sum has an accumulator of its own, in row order from +0.0, so each
+// has the bits of a pass of its own. Returns the slope; finite says
+// whether every gt[j] is.
+template <typename D>
+double trial(std::ptrdiff_t n, double t, const D d, double dmax, const double* g, const double* gt,
+             double* xs, double* y, Step& step, bool& finite)
+{
+    double gd = 0;
+    double ss = 0;
+    double sy = 0;
+    double yy = 0;
+    double gs = 0;
+    double bigx = 0;
+    double bigg = 0;
+    for (std::ptrdiff_t j = 0; j < n; ++j) {
+        const double dj = d[j];
+        const double gj = gt[j];
+        const double p = gj * dj;
+        gd += p;
+        const double xj = xs[j];  // x[j] + t * d[j], as the trial's point
+        const double sj = t * dj;
+        const double yj = gj - g[j];
+        xs[j] = sj;
+        y[j] = yj;
+        const double a = sj * sj;
+        const double b = sj * yj;
+        const double c = yj * yj;
+        const double e = gj * sj;
+        ss += a;
+        sy += b;
+        yy += c;
+        gs += e;
+        const double ax = std::fabs(xj);
+        const double ag = std::fabs(gj);
+        bigx = ax > bigx ? ax : bigx;
+        bigg = ag > bigg ? ag : bigg;
+    }
+    // An element of gt that is not finite makes its term of gd Inf or NaN,
+    // and every partial sum after it: a finite gd says that all of gt is
+    // finite, and only where it is not does a pass of its own look.
+    double nong = 0;  // 0 while every gt[j] is finite: |v| - |v| is NaN otherwise
+    if (!std::isfinite(gd)) {
+        for (std::ptrdiff_t j = 0; j < n; ++j) {
+            const double ag = std::fabs(gt[j]);
+            nong += ag - ag;
+        }
+    }
+    // max |t d[j]| is t max |d[j]| (t > 0): a product rounds the same for
+    // either sign, and rounding keeps the order of its operands.
+    const double bigs = t * dmax;
+    step.ss = ss;
+    step.sy = sy;
+    step.yy = yy;
+    step.gs = gs;
+    step.bigx = bigx;
+    step.bigg = bigg + nong;
+    step.bigs = bigs;
+    finite = nong == 0;
+    return gd;
+}
+
+// The step s = t*d from x to x + s, whose gradient is gt: s and y = gt - g
+// into s and y, x + s into x, and the Step, in one pass.
+template <typename D>
+void takeStep(std::ptrdiff_t n, double t, const D d, const double* g, const double* gt, double* x,
+              double* s, double* y, Step& step)
+{
+    double ss = 0;
+    double sy = 0;
+    double yy = 0;
+    double gs = 0;
+    double bigx = 0;
+    double bigg = 0;
+    double bigs = 0;
+    double nong = 0;  // 0 while every gt[j] is finite
+    for (std::ptrdiff_t j = 0; j < n; ++j) {
+        const double sj = t * d[j];
+        const double gj = gt[j];
+        const double yj = gj - g[j];
+        s[j] = sj;
+        y[j] = yj;
+        const double xj = x[j] + sj;
+        x[j] = xj;
+        const double a = sj * sj;
+        const double b = sj * yj;
+        const double c = yj * yj;
+        const double e = gj * sj;
+        ss += a;
+        sy += b;
+        yy += c;
+        gs += e;
+        const double ax = std::fabs(xj);
+        const double ag = std::fabs(gj);
+        const double as = std::fabs(sj);
+        bigx = ax > bigx ? ax : bigx;
+        bigg = ag > bigg ? ag : bigg;
+        bigs = as > bigs ? as : bigs;
+        nong += ag - ag;
+    }
+    step.ss = ss;
+    step.sy = sy;
+    step.yy = yy;
+    step.gs = gs;
+    step.bigx = bigx;
+    step.bigg = bigg + nong;  // NaN if gt is not finite, as maxAbs
+    step.bigs = bigs;
+}
+
 // One run's state and its arithmetic. The arithmetic runs in the core's
 // floating-point mode; every call out (objective, observer) runs in the
 // caller's.
 class Run : public line::Line {
 public:
-    Run(Objective& objective, Observer* observer, int n, double* x, const MinimizeOptions& options,
-        double budget, std::size_t m, MinimizeSummary& summary)
+    Run(Objective& objective, Observer* observer, int n, double* x, double* g,
+        const MinimizeOptions& options, double budget, std::size_t m, MinimizeSummary& summary)
         : objective_(objective),
           observer_(observer),
           n_(n),
@@ -238,7 +400,7 @@ public:
           options_(options),
           budget_(budget),
           m_(m),
-          w_(static_cast<std::size_t>(n), m),
+          w_(static_cast<std::size_t>(n), m, g),
           summary_(summary)
     {
         g_ = w_.grad[0];
@@ -260,6 +422,12 @@ public:
 private:
     // The line x + t*d, for the line search.
     bool moves(double t) override;
+    bool trialPoint(double t);
+    template <typename D>
+    bool trialPoint(double t, const D d);
+    double trialAlong(double t, const double* gt, bool& finite);
+    double slopeAlong(const double* gt, bool& finite) const;
+    void storeDirection();
     Point at(double t, const Point* const live[4]) override;
     bool valueFirst() const override { return options_.gradientDifferences != 0; }
     bool valueAt(double t, Point& q) override;
@@ -319,6 +487,20 @@ private:
     // Where g comes from differences, for each stored pair by slot: y'y /
     // s'y, max |y(j)| and the shortest difference step of its newer g.
     std::unique_ptr<double[]> curvatures_;
+    // x + d, the search's first trial, is in w_.xt already, as the
+    // direction's last pass left it; and whether it differs from x.
+    bool prepared_ = false;
+    bool preparedMoved_ = false;
+    // d is scale_ * scaledV_[j], not in w_.d (until storeDirection).
+    bool scaled_ = false;
+    const double* scaledV_ = nullptr;
+    double scale_ = 0;
+    double dmax_ = 0;  // max |d[j]|
+    // The last trial's step (Step), its s in w_.xt and y in w_.y: the
+    // gradient buffer and t that it is for.
+    Step step_;
+    const double* stepG_ = nullptr;
+    double stepT_ = 0;
     // The current search's finite trials that moved x: t, f and f'(t).
     static constexpr int kMostSeen = 32;
     double seenT_[kMostSeen] = {};
@@ -403,7 +585,9 @@ double Run::optimality() const
 double Run::restart()
 {
     dropPairs(maxAbs(n_, g_));
-    return direction(n_, g_, g_, -gamma_, w_.d);
+    prepared_ = true;
+    scaled_ = false;
+    return direction(n_, g_, g_, -gamma_, w_.d, x_, w_.xt, preparedMoved_, dmax_);
 }
 
 // No pairs, and H = gamma I with gamma = 1 / max |g| (big).
@@ -414,10 +598,25 @@ void Run::dropPairs(double big)
 }
 
 // Whether x + t*d differs from x anywhere; leaves x + t*d in w_.xt for the
-// trial that follows.
+// trial that follows. At t = 1 the direction's pass has done it already.
 bool Run::moves(double t)
 {
-    const double* const d = w_.d;
+    if (prepared_ && t == 1) {
+        prepared_ = false;
+        return preparedMoved_;
+    }
+    prepared_ = false;
+    return trialPoint(t);
+}
+
+bool Run::trialPoint(double t)
+{
+    return scaled_ ? trialPoint(t, Scaled{scaledV_, scale_}) : trialPoint(t, Stored{w_.d});
+}
+
+template <typename D>
+bool Run::trialPoint(double t, const D d)
+{
     double* const xt = w_.xt;
     bool moved = false;
     for (std::ptrdiff_t j = 0; j < n_; ++j) {
@@ -427,6 +626,32 @@ bool Run::moves(double t)
         moved |= to != x_[j];
     }
     return moved;
+}
+
+// The trial's pass (trial()) along d, wherever it is.
+double Run::trialAlong(double t, const double* gt, bool& finite)
+{
+    return scaled_
+               ? trial(n_, t, Scaled{scaledV_, scale_}, dmax_, g_, gt, w_.xt, w_.y, step_, finite)
+               : trial(n_, t, Stored{w_.d}, dmax_, g_, gt, w_.xt, w_.y, step_, finite);
+}
+
+// g'd for a gradient buffer, d wherever it is; finite as slopeIfFinite.
+double Run::slopeAlong(const double* gt, bool& finite) const
+{
+    return scaled_ ? slopeIfFinite(n_, gt, Scaled{scaledV_, scale_}, finite)
+                   : slopeIfFinite(n_, gt, Stored{w_.d}, finite);
+}
+
+// d into w_.d, for the observer. The array it is formed from still holds
+// the g it had (only a trial's call of f writes a gradient buffer).
+void Run::storeDirection()
+{
+    double* const d = w_.d;
+    for (std::ptrdiff_t j = 0; j < n_; ++j) {
+        d[j] = scale_ * scaledV_[j];
+    }
+    scaled_ = false;
 }
 
 // f and g at x + t*d (in w_.xt), g into a buffer that no live point holds.
@@ -458,7 +683,18 @@ Point Run::at(double t, const Point* const live[4])
     }
     p.f = f;
     bool finite = false;
-    const double dg = slopeIfFinite(n_, buffer, w_.d, finite);
+    double dg = 0;
+    if (t == 1 && f < f_) {
+        // The first trial, which is the one mostly taken, where it may be
+        // (every step taken lowers f): its pass forms the step too. Later
+        // trials, mostly passed over, form only their slope.
+        dg = trialAlong(t, buffer, finite);
+        stepG_ = buffer;
+        stepT_ = t;
+    } else {
+        dg = slopeAlong(buffer, finite);
+        stepG_ = nullptr;
+    }
     p.ok = std::isfinite(f) && finite;
     p.dg = p.ok ? dg : 0;
     if (p.ok && seen_ < kMostSeen) {
@@ -508,7 +744,7 @@ bool Run::slopeAt(Point& q, const Point* const live[4])
         throw Termination::kObjectiveFailed;
     }
     bool finite = false;
-    const double dg = slopeIfFinite(n_, buffer, w_.d, finite);
+    const double dg = slopeAlong(buffer, finite);
     q.g = buffer;
     q.ok = finite;
     q.dg = finite ? dg : 0;
@@ -666,6 +902,8 @@ void Run::freezeRule()
 double Run::scaledRestart()
 {
     dropPairs(maxAbs(n_, g_));
+    prepared_ = false;
+    scaled_ = false;
     double big = 0;
     for (std::ptrdiff_t j = 0; j < n_; ++j) {
         const double ax = std::fabs(x_[j]);
@@ -675,6 +913,7 @@ double Run::scaledRestart()
     big = big > DBL_MIN ? big : DBL_MIN;
     double* const d = w_.d;
     double gd = 0;
+    double dmax = 0;
     for (std::ptrdiff_t j = 0; j < n_; ++j) {
         const double ax = std::fabs(x_[j]);
         const double sj = 1 > ax ? 1 : ax;
@@ -683,7 +922,10 @@ double Run::scaledRestart()
         d[j] = dj;
         const double p = g_[j] * dj;
         gd += p;
+        const double ad = std::fabs(dj);
+        dmax = ad > dmax ? ad : dmax;
     }
+    dmax_ = dmax;
     return -gd;
 }
 
@@ -729,7 +971,7 @@ void Run::slopeOfShortest()
         throw Termination::kObjectiveFailed;
     }
     bool finite = false;
-    const double dg = slopeIfFinite(n_, buffer, w_.d, finite);
+    const double dg = slopeAlong(buffer, finite);
     if (finite) {
         seenD_[shortest] = dg;
     }
@@ -952,8 +1194,13 @@ void Run::run(fp::Saved& saved)
             // Before a restart below can drop the pairs that give f's curvature.
             const bool withinError = withinDifferenceError();
             double pred = 0;
-            if (k_ == 0) {
-                pred = direction(n_, g_, g_, -gamma_, d);
+            prepared_ = true;
+            scaled_ = k_ == 0;
+            if (scaled_) {
+                // -gamma g, left unstored: it is formed where it is read.
+                scaledV_ = g_;
+                scale_ = -gamma_;
+                pred = direction(n_, g_, g_, -gamma_, nullptr, x_, w_.xt, preparedMoved_, dmax_);
             } else {
                 for (std::size_t i = 0; i < k_; ++i) {
                     const std::size_t slot = (first_ + i) % m_;
@@ -965,7 +1212,8 @@ void Run::run(fp::Saved& saved)
                     gs = dot(n_, g_, w_.listS[k_ - 1]);
                 }
                 pred = -twoLoopDirectionListed(static_cast<int>(n_), static_cast<int>(k_), g_,
-                                               w_.listS, w_.listY, w_.rho, gs, gamma_, w_.alpha, d);
+                                               w_.listS, w_.listY, w_.rho, gs, gamma_, w_.alpha, d,
+                                               x_, w_.xt, preparedMoved_, dmax_);
             }
             newest = false;
             bool fresh = k_ == 0;
@@ -1095,52 +1343,38 @@ void Run::run(fp::Saved& saved)
                                                              : Termination::kLineSearchFailed;
                 break;
             }
-            // p is taken: s = t*d, y = g_new - g, into the columns that the
-            // search has done with: x + t*d's and the gradient buffer that
-            // holds neither g nor g_new. With them, in the same pass, the new
-            // x, the sums of the pair, g_new . s for the next product, and
-            // the maxima of the stopping tests.
+            // p is taken: s = t*d, y = g_new - g, in the columns that the
+            // search has done with (x + t*d's and y's), the sums of the
+            // pair, g_new . s for the next product and the maxima of the
+            // stopping tests. The trial's own pass left them where p is a
+            // first trial that was the search's last, as it mostly is; then
+            // the new x is one pass.
             t_ = p.t;
             std::copy(rule_, rule_ + 4, made_);
-            int spare = 0;
-            while (w_.grad[spare] == g_ || w_.grad[spare] == p.g) {
-                ++spare;
-            }
             double* const s = w_.xt;
-            double* const y = w_.grad[spare];
-            double ss = 0;
-            double sy = 0;
-            double yy = 0;
-            gs = 0;
-            bigx = 0;
-            bigg = 0;
-            bigs = 0;
-            double nong = 0;  // 0 while every g[j] is finite
-            for (std::ptrdiff_t j = 0; j < n_; ++j) {
-                const double sj = t_ * d[j];
-                const double gj = p.g[j];
-                const double yj = gj - g_[j];
-                s[j] = sj;
-                y[j] = yj;
-                const double xj = x_[j] + sj;
-                x_[j] = xj;
-                const double a = sj * sj;
-                const double b = sj * yj;
-                const double c = yj * yj;
-                const double e = gj * sj;
-                ss += a;
-                sy += b;
-                yy += c;
-                gs += e;
-                const double ax = std::fabs(xj);
-                const double ag = std::fabs(gj);
-                const double as = std::fabs(sj);
-                bigx = ax > bigx ? ax : bigx;
-                bigg = ag > bigg ? ag : bigg;
-                bigs = as > bigs ? as : bigs;
-                nong += ag - ag;
+            double* const y = w_.y;
+            if (p.g == stepG_ && p.t == stepT_) {
+                for (std::ptrdiff_t j = 0; j < n_; ++j) {
+                    const double xj = x_[j] + s[j];
+                    x_[j] = xj;
+                }
+            } else {
+                // A trial whose pass did not form the step, or an earlier
+                // one, whose s and y a later one wrote over: one pass that
+                // forms them and x.
+                if (scaled_) {
+                    takeStep(n_, t_, Scaled{scaledV_, scale_}, g_, p.g, x_, s, y, step_);
+                } else {
+                    takeStep(n_, t_, Stored{w_.d}, g_, p.g, x_, s, y, step_);
+                }
             }
-            bigg += nong;  // NaN if g is not finite, as maxAbs
+            const double ss = step_.ss;
+            const double sy = step_.sy;
+            const double yy = step_.yy;
+            gs = step_.gs;
+            bigx = step_.bigx;
+            bigg = step_.bigg;
+            bigs = step_.bigs;
             sized = true;
             stepped = true;
             fold = f_;
@@ -1166,7 +1400,7 @@ void Run::run(fp::Saved& saved)
                     first_ = (first_ + 1) % m_;
                 }
                 w_.xt = w_.ringS[slot];
-                w_.grad[spare] = w_.ringY[slot];
+                w_.y = w_.ringY[slot];
                 w_.ringS[slot] = s;
                 w_.ringY[slot] = y;
                 w_.rhoRing[slot] = 1.0 / sy;
@@ -1190,6 +1424,9 @@ void Run::run(fp::Saved& saved)
                 detail = f_;
                 limited = true;
                 ended = true;
+            }
+            if (observer_ != nullptr && scaled_) {
+                storeDirection();
             }
             if (observe(saved, RunState::kIter, d, t_) && !limited) {
                 termination = Termination::kStopped;
@@ -1347,7 +1584,9 @@ void check(int n, const MinimizeOptions& o)
 void gradientOf(const Run& run, int n, double* g)
 {
     if (run.evaluated()) {
-        std::copy(run.g(), run.g() + n, g);
+        if (run.g() != g) {
+            std::copy(run.g(), run.g() + n, g);
+        }
     } else {
         std::fill(g, g + n, std::numeric_limits<double>::quiet_NaN());
     }
@@ -1400,7 +1639,7 @@ void minimize(Objective& objective, int n, double* x, double* g, const MinimizeO
                               ? static_cast<std::size_t>(options.memory)
                               : static_cast<std::size_t>(most);
     summary = MinimizeSummary();
-    Run run(objective, observer, n, x, options, budget, m, summary);
+    Run run(objective, observer, n, x, g, options, budget, m, summary);
     fp::Saved saved = fp::enter();
     try {
         run.run(saved);

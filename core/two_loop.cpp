@@ -1,5 +1,6 @@
 #include <quasidir/two_loop.h>
 
+#include <cmath>
 #include <cstddef>
 
 #include "fp_environment.h"
@@ -247,10 +248,12 @@ QUASIDIR_NOINLINE void product(int n, int m, const double* v, const Pairs pairs,
 // twoLoopDirectionListed's arithmetic: the steps of product() with q_i and
 // r_i each written over the last in d, which each pass reads before it
 // writes the same element, so no element changes value; rho and v . S_{m-1}
-// come from the caller; the last pass gives -r_m and its inner product with v.
+// come from the caller; the last pass gives -r_m and its inner product with
+// v, and the point x + d and max |d|, whose elements wait for no sum.
 template <typename Pairs>
 double directionInPlace(int n, int m, const double* v, const Pairs pairs, const double* rho,
-                        double vs, double gamma, double* alpha, double* d)
+                        double vs, double gamma, double* alpha, double* d, const double* x,
+                        double* xd, bool& moved, double& dmax)
 {
     const std::ptrdiff_t N = n;
     double a = vs * rho[m - 1];
@@ -308,8 +311,10 @@ double directionInPlace(int n, int m, const double* v, const Pairs pairs, const 
         b = ry * rho[i + 1];
     }
 
-    // The last pair's update, and d = -1 * R_m with v . d.
+    // The last pair's update, and d = -1 * R_m with v . d and x + d.
     double vd = 0.0;
+    unsigned differs = 0;
+    double big = 0.0;
     {
         const double c = alpha[m - 1] - b;
         const double* Sk = pairs.s(m - 1);
@@ -320,8 +325,15 @@ double directionInPlace(int n, int m, const double* v, const Pairs pairs, const 
             d[j] = dj;
             const double p = v[j] * dj;
             vd += p;
+            const double to = x[j] + dj;
+            xd[j] = to;
+            differs |= static_cast<unsigned>(to != x[j]);
+            const double ad = std::fabs(dj);
+            big = ad > big ? ad : big;
         });
     }
+    moved = differs != 0;
+    dmax = big;
     return vd;
 }
 
@@ -346,9 +358,10 @@ void twoLoopProduct(int n, int m, const double* v, const double* S, const double
 
 double twoLoopDirectionListed(int n, int m, const double* v, const double* const* S,
                               const double* const* Y, const double* rho, double vs, double gamma,
-                              double* alpha, double* d)
+                              double* alpha, double* d, const double* x, double* xd, bool& moved,
+                              double& dmax)
 {
-    return directionInPlace(n, m, v, Listed{S, Y}, rho, vs, gamma, alpha, d);
+    return directionInPlace(n, m, v, Listed{S, Y}, rho, vs, gamma, alpha, d, x, xd, moved, dmax);
 }
 
 }  // namespace quasidir

@@ -22,14 +22,21 @@ namespace quasidir {
 //   alpha  (output, scratch) double array, size m.
 //   d      (output) double array, size n: -1.0 * out[j], each rounded; it
 //          must not overlap v or any pair.
-// Returns v . d, summed from +0.0 in row order. n = 0 reads no element and
-// returns +0.0.
+//   x      (input) double array, size n: the current point.
+//   xd     (output) double array, size n: x[j] + d[j], the line search's
+//          first trial (t = 1, so t * d[j] is d[j]); it must overlap none of
+//          the other arrays.
+//   moved  (output) bool: whether xd differs from x anywhere.
+//   dmax   (output) double: max |d[j]|, NaN elements passed over.
+// Returns v . d, summed from +0.0 in row order. n = 0 reads no element,
+// returns +0.0 and sets moved false and dmax +0.0.
 //
 // Runs in the caller's floating-point mode: the minimiser calls it in the
 // core's own, which twoLoopProduct switches to.
 double twoLoopDirectionListed(int n, int m, const double* v, const double* const* S,
                               const double* const* Y, const double* rho, double vs, double gamma,
-                              double* alpha, double* d);
+                              double* alpha, double* d, const double* x, double* xd, bool& moved,
+                              double& dmax);
 
 }  // namespace quasidir
 

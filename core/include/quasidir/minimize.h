@@ -179,7 +179,9 @@ struct MinimizeSummary {
 //   x         (input/output) double array, size n. x0 on entry; the last
 //             accepted point on return, or when an exception leaves.
 //   g         (output) double array, size n. The gradient at x; NaN when
-//             the run has no point of its own (summary.usable says).
+//             the run has no point of its own (summary.usable says). While
+//             the run lasts it is one of the run's gradient buffers, so
+//             that the run need not take and touch fresh pages for it.
 //   options   (input) the options; invalid ones throw std::invalid_argument
 //             before the objective is called.
 //   summary   (output) the account; current whenever an exception leaves
@@ -189,10 +191,10 @@ struct MinimizeSummary {
 //             point of the run.
 //   observer  (input) called as Observer says; may be null.
 //
-// Memory: a run takes (2k + 5)n doubles, where k is the room for pairs:
-// min(16, m) at the start, where m = min(memory, max(1, min(maxIterations,
-// maxFunctionEvaluations))), doubled (at most to m) when a pair arrives to
-// find the room full. So k is at most m and at most twice the pairs stored,
+// Memory: a run takes (2k + 5)n doubles beside x and g, where k is the
+// room for pairs: min(16, m) at the start, where m = min(memory, max(1,
+// min(maxIterations, maxFunctionEvaluations))), doubled (at most to m)
+// when a pair arrives to find the room full. So k is at most m and at most twice the pairs stored,
 // and the room grows (allocates) inside the loop at most log2(m / 16) + 1
 // times, never once it is m. Everything is given back when minimize
 // returns or an exception leaves. std::bad_alloc at the start leaves
@@ -211,7 +213,8 @@ struct MinimizeSummary {
 // and restores its own thread's. One run is not thread-safe: its
 // objective and observer are called on the caller's thread, one call at a
 // time, and must not write x, g or summary while the run lasts (x is the
-// run's current point throughout, g and summary are written at its end).
+// run's current point throughout, g holds one of its gradients, and
+// summary is written at its end).
 // Messages are formatted with the C library's snprintf, under the
 // process's LC_NUMERIC.
 void minimize(Objective& objective, int n, double* x, double* g, const MinimizeOptions& options,
