@@ -17,7 +17,11 @@ endfunction()
 # sources too; GCC's widths for the copies of structs and arrays that it
 # inlines (-mmove-max, -mstore-max, GCC 12 on) have none, and under an
 # AVX-512 -march they are 512 bits, so this flag is their only guard, and
-# core_disassembly checks them for x86-64-v4.
+# core_disassembly checks them for x86-64-v4. Clang's straight-line
+# vectoriser packs the unrolled columns' element-wise work (x + d, its
+# comparison with x, max |d|) into 256-bit vectors whatever the preferred
+# width, and has no pragma: -fno-slp-vectorize is its guard (the loop
+# vectoriser's is QUASIDIR_SCALAR_LOOP in the sources).
 include(CheckCXXCompilerFlag)
 set(QUASIDIR_X86 OFF)
 if(CMAKE_SYSTEM_PROCESSOR MATCHES "^(x86_64|AMD64|amd64|i[3-6]86)$"
@@ -28,6 +32,9 @@ endif()
 function(quasidir_vector_rules target)
   if(QUASIDIR_X86)
     target_compile_options(${target} PRIVATE -mprefer-vector-width=128)
+    if(CMAKE_CXX_COMPILER_ID MATCHES "Clang")
+      target_compile_options(${target} PRIVATE -fno-slp-vectorize)
+    endif()
     if(QUASIDIR_HAS_MOVE_MAX)
       target_compile_options(${target} PRIVATE -mmove-max=128 -mstore-max=128)
     endif()

@@ -17,7 +17,8 @@
 //   scalar (QUASIDIR_SCALAR_LOOP); the column loops with an inner product
 //   cannot be vectorised. The one constant fill that Clang widens on its own
 //   is covered by -mprefer-vector-width=128 (quasidir_vector_rules in
-//   cmake/QuasidirTargets.cmake).
+//   cmake/QuasidirTargets.cmake). Its straight-line vectoriser, which
+//   widens the element-wise work of the unrolled columns, is off there.
 //   GCC 12's inline copies of structs and arrays follow -mmove-max and
 //   -mstore-max, which have no pragma: the same CMake function passes them.
 // The test core_disassembly (tests/suites.cmake) finds no ymm or zmm
