@@ -81,8 +81,8 @@ function [x, fval, exitflag, output, grad, varargout] = lbfgs_minimize(fun, x0, 
 %   See also QUASIDIR, OPTIMSET, FMINUNC.
 
 % The run that last ended in an error, for lbfgs_minimize('interrupted'),
-% or while a run goes on, how to count its calls if Ctrl-C stops it:
-% [cost, before], as kept_run reads them. checker checks f and g for
+% or while a run goes on, how to count its calls if Ctrl-C stops it: the
+% calls of fun made ahead of it, as kept_run reads them. checker checks f and g for
 % checked_n variables; made again only when n changes, since making the
 % handle costs about a twentieth of a short call.
 persistent kept checker checked_n
@@ -152,14 +152,13 @@ if opts.checkgradients && ~differences
     [before, gradient] = fun_gradient('check', fun, x0, opts, gradient);
     differences = ~isempty(gradient) && ~gradient;
 end
-cost = 1;               % the loop makes g by differences itself, each call counted
 if isempty(checked_n) || checked_n ~= n
     checker = @(f, g) checked_fg(f, g, n);
     checked_n = n;
 end
 by_rule = false;
 while true
-    kept = [cost, before];
+    kept = before;
     % The usual run, fun giving g and nothing observing it, as it is; the
     % others through their own set-up.
     run_fun = fun;
@@ -169,7 +168,7 @@ while true
     if differences || before > 0 || display(1) == 'i' || display(1) == 'p' || ...
             ~isempty(opts.outputfcn) || ~isempty(opts.plotfcn)
         [run_fun, budget, observer, settings] = run_setup(fun, x0, opts, differences, before, ...
-                                                          display, cost);
+                                                          display);
     end
     try
         [x, fval, grad, info, message, err] = ...
@@ -188,15 +187,7 @@ while true
     % calls: every call of fun, CheckGradients' and the one that failed
     % included.
     failed = ~isempty(err);
-    if cost > 1
-        made = 0;
-        if failed
-            [made, err] = calls_of('read', err);
-        end
-        calls = before + cost * info(3) + made;
-    else
-        calls = before + info(3) + (failed && (info(9) == 1 || info(9) == 2));
-    end
+    calls = before + info(3) + (failed && (info(9) == 1 || info(9) == 2));
     if ~failed || info(3) > 0 || info(9) ~= 1 || differences || ~fun_gradient('refused', err)
         break;
     end

@@ -3,9 +3,9 @@ function run = kept_run(what, varargin)
 %   run = kept_run('interrupted', counting)  the run that Ctrl-C stopped,
 %       which the loop's module keeps: [] when there is none, or when it
 %       stopped before fun had given f and g at x0, where there is no
-%       point to keep; counting ([cost, before], or [] when a clear or a
-%       run inside fun lost it) turns the [f, g] that the loop asked for
-%       into calls of fun
+%       point to keep; counting (the calls of fun made ahead of the run,
+%       or [] when a clear or a run inside fun lost it) is added to the
+%       loop's own calls
 %   run = kept_run('error', x, fval, exitflag, output, grad)  the run that
 %       an error of fun or of an output function ended
 %   kept_run('none')  the error when nothing is kept
@@ -29,7 +29,7 @@ end
 inside = info(9) == 1;
 calls = info(3) + inside;
 if ~isempty(varargin) && ~isempty(varargin{1})
-    calls = varargin{1}(2) + varargin{1}(1) * info(3) + inside;
+    calls = varargin{1} + info(3) + inside;
 end
 output = run_output(info, info(7), message, calls);
 output.message = 'The run was interrupted (Ctrl-C).';

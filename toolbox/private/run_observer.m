@@ -1,17 +1,16 @@
-function observer = run_observer(opts, shape, display, before, cost, varargin)
+function observer = run_observer(opts, shape, display, before, varargin)
 % RUN_OBSERVER  The loop's observer, which prints the 'iter' lines and
 %   calls the output and plot functions.
-%   observer = run_observer(opts, shape, display, before, cost)  the
-%       observer, [] when there is nothing to observe, so that the loop
-%       calls fun alone; before calls of fun were made ahead of the run and
-%       each [f, g] that the loop asks for costs cost calls
+%   observer = run_observer(opts, shape, display, before)  the observer,
+%       [] when there is nothing to observe, so that the loop calls fun
+%       alone; before calls of fun were made ahead of the run
 %   stop = run_observer(x, g, d, values, state, ...)  what the observer
 %       calls, by name, so that a clear inside fun cannot break it
 %   OutputFcn and PlotFcn are handles or names (char, string, or a cell
 %   of them); optimplotfval, optimplotx, optimplotfirstorderopt and
 %   optimplotstepsize are the host's where it has them, else ours.
-if nargin > 5
-    observer = observe(opts, shape, display, before, cost, varargin{:});
+if nargin > 4
+    observer = observe(opts, shape, display, before, varargin{:});
     return;
 end
 outfuns = functions_of(opts.outputfcn, 'OutputFcn');
@@ -30,7 +29,7 @@ if ~isempty(plotfcns)
 end
 observer = @(x, g, d, values, state) run_observer(x, g, d, values, state, outfuns, ...
                                                   plotfcns, figure_of_run, shape, display, ...
-                                                  before, cost, started);
+                                                  before, started);
 end
 
 function fns = functions_of(v, option)
@@ -76,12 +75,12 @@ h = str2func(name);
 end
 
 function stop = observe(x, g, d, values, state, outfuns, plotfcns, fig, shape, display, ...
-                        before, cost, started)
+                        before, started)
 % Called by the loop at 'init' (state 0), after each iteration (1) and at
 % 'done' (2): values = [iteration funccount fval firstorderopt stepsize
-% lssteplength], funccount in [f, g] asked for, cost calls of fun each
-% after the before made ahead of the run.
-values(2) = before + cost * values(2);
+% lssteplength], funccount the loop's calls of fun, after the before made
+% ahead of the run.
+values(2) = before + values(2);
 if strcmp(display, 'iter')
     show_run('iter', state, values);
 elseif strcmp(display, 'progress')

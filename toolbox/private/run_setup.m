@@ -1,21 +1,21 @@
 function [run_fun, budget, observer, settings] = run_setup(fun, x0, opts, differences, before, ...
-                                                          display, cost)
+                                                          display)
 % RUN_SETUP  What lbfgs_minimize hands the loop for a run with
 %   differences, with calls of fun ahead of it (before) or with something
 %   that observes it: the function the loop calls, its share of the
 %   budget (every call of fun within MaxFunctionEvaluations, the one [f, g]
 %   at x0 at least), the observer ([] for none) and the settings after the
-%   first seven (how g is differenced; [] for fun's own g). cost: calls of
-%   fun per call that the loop counts (1). With differences the loop calls
-%   f = fun(x) and differences f itself, each call counted.
+%   first seven (how g is differenced; [] for fun's own g). With
+%   differences the loop calls f = fun(x) and differences f itself, each
+%   call counted.
 n = numel(x0);
 run_fun = fun;
 if differences
     finite_differences(x0, opts);
 end
 budget = opts.maxfunctionevaluations;
-if cost > 1 || before > 0
-    budget = max(1, floor((budget - before) / cost));
+if before > 0
+    budget = max(1, budget - before);
 end
 if differences
     % The loop's own floor: f and its differences at x0.
@@ -23,7 +23,7 @@ if differences
 end
 observer = [];
 if ~isempty(opts.outputfcn) || ~isempty(opts.plotfcn) || any(strcmp(display, {'iter', 'progress'}))
-    observer = run_observer(opts, size(x0), display, before, cost);
+    observer = run_observer(opts, size(x0), display, before);
 end
 settings = [];
 if differences
