@@ -1067,6 +1067,22 @@ bool Run::stationaryAlong(const Point& p0)
     if (unexplained >= 2 && apparent <= 1e-3 * fx) {
         level_ = apparent > level_ ? apparent : level_;
     }
+    // Likewise where the slope had turned: f that did not move at all, at
+    // x moved, misses the change t (slope + dg) / 2 that the quadratic
+    // through the slopes predicts by that change, f's own error again.
+    int flat = 0;
+    double missed = 0;
+    for (int i = 0; i < seen_; ++i) {
+        if (seenD_[i] > 0 && seenF_[i] == p0.f) {
+            ++flat;
+            const double mean = (p0.dg + seenD_[i]) / 2;
+            const double change = std::fabs(seenT_[i] * mean);
+            missed = change > missed ? change : missed;
+        }
+    }
+    if (flat >= 2 && missed <= 1e-3 * fx) {
+        level_ = missed > level_ ? missed : level_;
+    }
     if (turned < 0 || seenT_[turned] > shortest) {
         // The shortest trial's slope has not turned: what it promised.
         return shortest * -p0.dg <= level_;
