@@ -1088,9 +1088,11 @@ bool Run::stationaryAlong(const Point& p0)
         return shortest * -p0.dg <= level_;
     }
     // The slope turned by the shortest trial: the quadratic through the
-    // slopes, where it fits f, says what the line can still gain.
+    // slopes, where it fits f, says what the line can still gain. f - f0 is
+    // a difference of two values, each within the noise: as for a rise, a
+    // miss of twice the level is only noise.
     return line::quadraticGain(p0.f, p0.dg, seenT_[turned], seenF_[turned], seenD_[turned],
-                               level_) <= level_;
+                               4 * level_) <= level_;
 }
 
 // The factor by which the last model's pairs loosen flag 4's first-order

@@ -1203,6 +1203,10 @@ TEST(Minimize, HowRunsEnd)
         {"the sum, its last line's f flat past the turn", ts::arwhead(1000), 3, 0, memory10, 4, 40,
          0, 0, 0},
         {"an f flat at its lowest step", ts::stepped(), 1, 0, memory3, 4, 40, 0, 0, 0},
+        // Its last search's shortest turned trial misses the quadratic through
+        // the slopes by 1.6 times the noise, as a difference of two noisy f may.
+        {"an f with noise 1e-5, its last fit within the noise", ts::noisyRosenbrock(2, 1e-5), 3, 0,
+         memory10, 4, 40, 1e-5, 0, 0},
     };
     for (const auto& row : rows) {
         const ts::Problem& p = row.problem;
