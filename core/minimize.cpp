@@ -1069,12 +1069,15 @@ bool Run::stationaryAlong(const Point& p0)
     }
     // Likewise where the slope had turned: f that did not move at all, at
     // x moved, misses the change t (slope + dg) / 2 that the quadratic
-    // through the slopes predicts by that change, f's own error again.
+    // through the slopes predicts by that change, f's own error again;
+    // with another trial, turned or not, where f did not move either.
     int flat = 0;
     double missed = 0;
     for (int i = 0; i < seen_; ++i) {
-        if (seenD_[i] > 0 && seenF_[i] == p0.f) {
+        if (!std::isnan(seenD_[i]) && seenF_[i] == p0.f) {
             ++flat;
+        }
+        if (seenD_[i] > 0 && seenF_[i] == p0.f) {
             const double mean = (p0.dg + seenD_[i]) / 2;
             const double change = std::fabs(seenT_[i] * mean);
             missed = change > missed ? change : missed;

@@ -1171,6 +1171,7 @@ TEST(Minimize, HowRunsEnd)
         o.maxFunctionEvaluations = 250;
     });
     const MinimizeOptions memory3 = with([](MinimizeOptions& o) { o.memory = 3; });
+    const MinimizeOptions memory5 = with([](MinimizeOptions& o) { o.memory = 5; });
     const MinimizeOptions memory10 = with([](MinimizeOptions& o) { o.memory = 10; });
     const struct {
         const char* what;
@@ -1202,6 +1203,8 @@ TEST(Minimize, HowRunsEnd)
         // the slope: f's rounding is at least the change the slopes predict.
         {"the sum, its last line's f flat past the turn", ts::arwhead(1000), 3, 0, memory10, 4, 40,
          0, 0, 0},
+        {"the same, one flat trial past the turn and three before it", ts::arwhead(1000), 3, 0,
+         memory5, 4, 40, 0, 0, 0},
         {"an f flat at its lowest step", ts::stepped(), 1, 0, memory3, 4, 40, 0, 0, 0},
         // Its last search's shortest turned trial misses the quadratic through
         // the slopes by 1.6 times the noise, as a difference of two noisy f may.
