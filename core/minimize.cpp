@@ -1067,14 +1067,35 @@ bool Run::stationaryAlong(const Point& p0)
     if (unexplained >= 2 && apparent <= 1e-3 * fx) {
         level_ = apparent > level_ ? apparent : level_;
     }
+    // Likewise where the slope had turned: f that did not move at all, at
+    // x moved, misses the change t (slope + dg) / 2 that the quadratic
+    // through the slopes predicts by that change, f's own error again;
+    // with another trial, turned or not, where f did not move either.
+    int flat = 0;
+    double missed = 0;
+    for (int i = 0; i < seen_; ++i) {
+        if (!std::isnan(seenD_[i]) && seenF_[i] == p0.f) {
+            ++flat;
+        }
+        if (seenD_[i] > 0 && seenF_[i] == p0.f) {
+            const double mean = (p0.dg + seenD_[i]) / 2;
+            const double change = std::fabs(seenT_[i] * mean);
+            missed = change > missed ? change : missed;
+        }
+    }
+    if (flat >= 2 && missed <= 1e-3 * fx) {
+        level_ = missed > level_ ? missed : level_;
+    }
     if (turned < 0 || seenT_[turned] > shortest) {
         // The shortest trial's slope has not turned: what it promised.
         return shortest * -p0.dg <= level_;
     }
     // The slope turned by the shortest trial: the quadratic through the
-    // slopes, where it fits f, says what the line can still gain.
+    // slopes, where it fits f, says what the line can still gain. f - f0 is
+    // a difference of two values, each within the noise: as for a rise, a
+    // miss of twice the level is only noise.
     return line::quadraticGain(p0.f, p0.dg, seenT_[turned], seenF_[turned], seenD_[turned],
-                               level_) <= level_;
+                               4 * level_) <= level_;
 }
 
 // The factor by which the last model's pairs loosen flag 4's first-order

@@ -1170,6 +1170,9 @@ TEST(Minimize, HowRunsEnd)
         o.gradientDifferences = 2;
         o.maxFunctionEvaluations = 250;
     });
+    const MinimizeOptions memory3 = with([](MinimizeOptions& o) { o.memory = 3; });
+    const MinimizeOptions memory5 = with([](MinimizeOptions& o) { o.memory = 5; });
+    const MinimizeOptions memory10 = with([](MinimizeOptions& o) { o.memory = 10; });
     const struct {
         const char* what;
         ts::Problem problem;
@@ -1196,6 +1199,17 @@ TEST(Minimize, HowRunsEnd)
         {"forward differences of an f with noise 1e-5", ts::noisyRosenbrock(2, 1e-5), 1, 1, forward,
          1, 10, 1e-5, 1, 0.05},
         {"an f with noise 1e-5", ts::noisyRosenbrock(2, 1e-5), 1, 0, kDefaults, 4, 10, 1e-5, 0, 0},
+        // f that stays exactly where it was at two steps past the turn of
+        // the slope: f's rounding is at least the change the slopes predict.
+        {"the sum, its last line's f flat past the turn", ts::arwhead(1000), 3, 0, memory10, 4, 40,
+         0, 0, 0},
+        {"the same, one flat trial past the turn and three before it", ts::arwhead(1000), 3, 0,
+         memory5, 4, 40, 0, 0, 0},
+        {"an f flat at its lowest step", ts::stepped(), 1, 0, memory3, 4, 40, 0, 0, 0},
+        // Its last search's shortest turned trial misses the quadratic through
+        // the slopes by 1.6 times the noise, as a difference of two noisy f may.
+        {"an f with noise 1e-5, its last fit within the noise", ts::noisyRosenbrock(2, 1e-5), 3, 0,
+         memory10, 4, 40, 1e-5, 0, 0},
     };
     for (const auto& row : rows) {
         const ts::Problem& p = row.problem;
