@@ -333,6 +333,66 @@ Status search(Line& line, const Point& p0, double budget, Point& p, double& used
         }
         return true;
     };
+    // Extrapolation by f alone, where g costs more than f: a step that f
+    // accepts but whose slope, as the quadratic through the last slope
+    // known (at base) and f there predicts it, is still below c2 f'(0), is
+    // doubled for f alone, as long as f keeps falling enough, and only the
+    // last of these gets its g. This only picks the steps tried (Nocedal
+    // and Wright's algorithm 3.5 leaves that free): the step taken still
+    // meets the Wolfe conditions. before is the step halved, if f alone
+    // passed there; ahead the doubled step that f rejected.
+    const bool trusted = valueFirst && line.slopeTrusted(slope);
+    const auto steep = [&](const Point& q, const Point& base, double below) {
+        const bool rejected = !decreasesEnough(q) || q.f >= p0.f || q.f >= below;
+        const bool flat = std::fabs(q.f - p0.f) <= level;
+        const double rise = q.f - base.f;
+        const double predicted = 2 * rise / (q.t - base.t) - base.dg;
+        return q.ok && !rejected && !flat && predicted < kC2 * slope && trusted;
+    };
+    Point before;
+    Point ahead;
+    const auto extend = [&](double at, Point& q, const Point& base) {
+        before = Point();
+        ahead = Point();
+        const double below = base.t > 0 ? base.f : HUGE_VAL;
+        if (!line.valueAt(at, q)) {
+            outOfBudget = true;
+            return false;
+        }
+        bool moved = false;
+        while (used + 1 < most && steep(q, base, below) && line.moves(2 * q.t)) {
+            moved = true;
+            seenFinite = true;  // q, which steep() found finite
+            Point a;
+            if (!line.valueAt(2 * q.t, a)) {
+                break;
+            }
+            used += 1;
+            if (!a.ok) {
+                ahead = Point{a.t, HUGE_VAL, 0, false, nullptr};
+                break;
+            }
+            if (!decreasesEnough(a) || a.f >= q.f) {
+                measure(a);
+                ahead = a;
+                break;
+            }
+            measure(q);
+            before = q;
+            q = a;
+        }
+        // x + t*d for q's own step again, where a doubled one took its place.
+        if (moved && !line.moves(q.t)) {
+            return false;
+        }
+        const bool rejected = !decreasesEnough(q) || q.f >= p0.f || q.f >= below;
+        const bool flat = std::fabs(q.f - p0.f) <= level && q.f < p0.f;
+        if (q.ok && (!rejected || flat) && !line.slopeAt(q, live)) {
+            outOfBudget = true;
+            return false;
+        }
+        return true;
+    };
     while (used < most) {
         if (!line.moves(t)) {
             status = Status::kStill;
@@ -341,9 +401,10 @@ Status search(Line& line, const Point& p0, double budget, Point& p, double& used
         Point q;
         if (!valueFirst) {
             q = line.at(t, live);
-        } else if (!trial(t, q, prev.t > 0 ? prev.f : HUGE_VAL)) {
+        } else if (!extend(t, q, prev)) {
             break;
         }
+        t = q.t;
         used += 1;
         if (!q.ok) {
             // Too far: come back towards the last good point.
@@ -376,6 +437,28 @@ Status search(Line& line, const Point& p0, double budget, Point& p, double& used
         if (q.dg >= 0) {
             lo = q;
             hi = prev;
+            if (before.t > 0) {
+                // f alone passed over the halved step: its slope too, for
+                // the cubic over the bracket that the search would have had.
+                if (!line.moves(before.t)) {
+                    status = Status::kStill;
+                    break;
+                }
+                Point known = before;
+                if (!line.slopeAt(known, live)) {
+                    outOfBudget = true;
+                    break;
+                }
+                // Where its g is not finite, f alone there still bounds it.
+                hi = known.ok ? known : before;
+            }
+            bracket = true;
+            break;
+        }
+        if (ahead.t > 0) {
+            // f alone rejected the doubled step already.
+            lo = q;
+            hi = ahead;
             bracket = true;
             break;
         }

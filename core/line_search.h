@@ -38,6 +38,14 @@ public:
     // the search asks valueAt for f first, then slopeAt for g only where
     // f alone does not reject the step.
     virtual bool valueFirst() const { return false; }
+    // Where valueFirst: whether the slope f'(0), g'd, is known well enough
+    // that f's changes alone may be judged against it (a g by differences
+    // whose error is small beside it).
+    virtual bool slopeTrusted(double slope) const
+    {
+        (void)slope;
+        return true;
+    }
     // f alone at step t into q (dg NaN, g null, ok if f is finite); false
     // where the budget has no call left for it. Only where valueFirst;
     // called just after moves(t), as at.

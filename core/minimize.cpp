@@ -431,6 +431,7 @@ private:
     Point at(double t, const Point* const live[4]) override;
     bool valueFirst() const override { return options_.gradientDifferences != 0; }
     bool valueAt(double t, Point& q) override;
+    bool slopeTrusted(double slope) const override;
     bool slopeAt(Point& q, const Point* const live[4]) override;
     double* freeBuffer(const Point* const live[4]) const;
     double stepOf(std::ptrdiff_t j, double xj, const double rule[4]) const;
@@ -444,6 +445,7 @@ private:
     double scaledRestart();
     void updateLevel();
     bool withinDifferenceError();
+    double differenceError(std::ptrdiff_t j, double curvature) const;
     bool stationaryAlong(const Point& p0);
     double pairsCredit(std::size_t stored, double xx, double fx) const;
     line::Trial kindOf(const Point& p0, int i) const;
@@ -732,6 +734,27 @@ bool Run::valueAt(double t, Point& q)
     return true;
 }
 
+// Whether g'd = slope is known to a tenth at least: the errors of the
+// differenced g's elements, as withinDifferenceError bounds them, along d.
+// Without a pair kept f's curvature is not known, and far from a minimum
+// g is far above its error: trusted.
+bool Run::slopeTrusted(double slope) const
+{
+    const int kind = options_.gradientDifferences;
+    const double curvature = kind == 0 ? 0 : this->curvature();
+    if (!(curvature > 0)) {
+        return true;
+    }
+    double bound = 0;
+    for (std::ptrdiff_t j = 0; j < n_; ++j) {
+        const double err = differenceError(j, curvature);
+        const double dj = scaled_ ? scale_ * scaledV_[j] : w_.d[j];
+        const double e = err * std::fabs(dj);
+        bound += e;
+    }
+    return 10 * bound <= std::fabs(slope);
+}
+
 // The differenced g at x + t*d for q, from valueAt, and its slope.
 bool Run::slopeAt(Point& q, const Point* const live[4])
 {
@@ -748,13 +771,22 @@ bool Run::slopeAt(Point& q, const Point* const live[4])
     q.g = buffer;
     q.ok = finite;
     q.dg = finite ? dg : 0;
-    // valueAt kept q last, if it had room.
-    const int last = seen_ - 1;
-    if (last >= 0 && seenT_[last] == q.t && std::isnan(seenD_[last])) {
+    // valueAt kept q, if it had room: last, or before the longer steps
+    // that f alone was asked for after it.
+    int kept = seen_ - 1;
+    while (kept >= 0 && !(seenT_[kept] == q.t && std::isnan(seenD_[kept]))) {
+        --kept;
+    }
+    if (kept >= 0) {
         if (finite) {
-            seenD_[last] = dg;
+            seenD_[kept] = dg;
         } else {
-            seen_ = last;
+            for (int i = kept + 1; i < seen_; ++i) {
+                seenT_[i - 1] = seenT_[i];
+                seenF_[i - 1] = seenF_[i];
+                seenD_[i - 1] = seenD_[i];
+            }
+            seen_ -= 1;
         }
     }
     return true;
@@ -1137,6 +1169,19 @@ double Run::pairsCredit(std::size_t stored, double xx, double fx) const
 // y'y / s'y, the curvature along the last step, stands for the second
 // derivative (and the third times the size of x). Without a pair kept, L
 // is not known: no test.
+// The error bound of g(j) at x, as withinDifferenceError says, for the
+// curvature L.
+double Run::differenceError(std::ptrdiff_t j, double curvature) const
+{
+    const double typical = options_.typicalX != nullptr ? std::fabs(options_.typicalX[j]) : 1;
+    const double ax = std::fabs(x_[j]);
+    const double sj = ax > typical ? ax : typical;
+    const double h = std::fabs(stepOf(j, x_[j], made_));
+    const double delta = made_[0];
+    return options_.gradientDifferences == 1 ? 2 * delta / h + h * curvature / 2
+                                             : delta / h + h * h * curvature / (6 * sj);
+}
+
 bool Run::withinDifferenceError()
 {
     const int kind = options_.gradientDifferences;
@@ -1146,16 +1191,10 @@ bool Run::withinDifferenceError()
         // g that is within its error then only needs better steps.
         return false;
     }
-    const double delta = made_[0];
     double worst = 0;
     bool within = true;
     for (std::ptrdiff_t j = 0; j < n_; ++j) {
-        const double typical = options_.typicalX != nullptr ? std::fabs(options_.typicalX[j]) : 1;
-        const double ax = std::fabs(x_[j]);
-        const double sj = ax > typical ? ax : typical;
-        const double h = std::fabs(stepOf(j, x_[j], made_));
-        const double err = kind == 1 ? 2 * delta / h + h * curvature / 2
-                                     : delta / h + h * h * curvature / (6 * sj);
+        const double err = differenceError(j, curvature);
         within = within && std::fabs(g_[j]) <= err;
         worst = err > worst ? err : worst;
     }

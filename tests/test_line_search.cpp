@@ -519,6 +519,53 @@ TEST(LineSearch, WhereGCostsMoreAStepThatFRejectsGetsNoSlope)
     }
 }
 
+TEST(LineSearch, WhereGCostsMoreFAloneDecidesToExtrapolate)
+{
+    // (t - 30)^2: f(0) = 900, f'(0) = -60. At 1 and 2 the quadratic through
+    // f(0), f'(0) and f says the slope is still below 0.9 f'(0), so the step
+    // doubles for f alone; at 4 it says -52, within the curvature condition,
+    // and only 4 gets its slope, which meets both conditions.
+    ValueFirstLine line(quadratic(30), 100);
+    const Point p0 = line.origin();
+    Point p;
+    double used = 0;
+    EXPECT_EQ(quasidir::line::search(line, p0, 100, p, used), Status::kOk);
+    EXPECT_EQ(line.values, (std::vector<double>{1, 2, 4}));
+    EXPECT_EQ(line.slopes, (std::vector<double>{4}));
+    EXPECT_EQ(p.t, 4);
+    EXPECT_EQ(used, 3);
+    EXPECT_LE(std::fabs(p.dg), 0.9 * std::fabs(p0.dg));
+    // No call left for the slope after f alone at 1 and 2: the budget's end,
+    // never a search that met no finite point.
+    ValueFirstLine poor(quadratic(30), 2);
+    EXPECT_EQ(quasidir::line::search(poor, poor.origin(), 100, p, used), Status::kBudget);
+    EXPECT_EQ(poor.values, (std::vector<double>{1, 2}));
+    // A doubled step that f alone rejects is the bracket's upper end when
+    // the slope says the step is too short: f is never asked there again.
+    // -t, rising steeply beyond 1.5: f(2) = 0.5 is above f(1) = -1.
+    ValueFirstLine kink(
+        [](double t, double& f, double& dg) {
+            const double over = t > 1.5 ? t - 1.5 : 0;
+            f = -t + 10 * over * over;
+            dg = -1 + 20 * over;
+        },
+        100);
+    const Point k0 = kink.origin();
+    EXPECT_EQ(quasidir::line::search(kink, k0, 100, p, used), Status::kOk);
+    ASSERT_GE(kink.values.size(), 3U);
+    EXPECT_EQ(kink.values[0], 1);
+    EXPECT_EQ(kink.values[1], 2);
+    for (std::size_t i = 2; i < kink.values.size(); ++i) {
+        EXPECT_GT(kink.values[i], 1);
+        EXPECT_LT(kink.values[i], 2);
+    }
+    EXPECT_EQ(kink.slopes.front(), 1);
+    EXPECT_EQ(p.t, kink.slopes.back());
+    EXPECT_LE(p.f, k0.f + 1e-4 * p.t * k0.dg);
+    EXPECT_LE(std::fabs(p.dg), 0.9 * std::fabs(k0.dg));
+    EXPECT_FALSE(kink.starved);
+}
+
 TEST(CubicStep, InsideItsSafeguards)
 {
     // On a quadratic the cubic is exact: its minimiser is t*.

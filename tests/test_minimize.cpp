@@ -1193,6 +1193,11 @@ TEST(Minimize, HowRunsEnd)
          0, 0},
         {"forward differences", ts::rosenbrock(2), 1, 1, forward, 1, 10, 0, 1e-6, 0},
         {"central differences", ts::rosenbrock(2), 1, 2, central, 1, 10, 0, 1e-8, 0},
+        // The last step's f falls by about f itself, which a forward
+        // difference's slope, near its error, does not explain: f alone must
+        // not be judged against it.
+        {"forward differences at a g near its error", ts::beale(), 1, 1, forward, 1, 10, 0, 1e-6,
+         0},
         // g within the error that f's noise (known, 1e-5) leaves differences:
         // about 2 sqrt(1e-5 L), L ~ 1000 Rosenbrock's curvature, so f - f* of
         // a few 1e-2 at most.

@@ -223,6 +223,25 @@ Problem wood()
     return p;
 }
 
+Problem beale()
+{
+    Problem p;
+    p.name = "Beale";
+    p.n = 2;
+    p.fun = [](const double* x, double& f, double* g) {
+        const double y2 = x[1] * x[1], y3 = y2 * x[1];
+        const double a = 1.5 - x[0] + x[0] * x[1], b = 2.25 - x[0] + x[0] * y2,
+                     c = 2.625 - x[0] + x[0] * y3;
+        f = a * a + b * b + c * c;
+        g[0] = 2 * a * (x[1] - 1) + 2 * b * (y2 - 1) + 2 * c * (y3 - 1);
+        g[1] = 2 * a * x[0] + 2 * b * 2 * x[0] * x[1] + 2 * c * 3 * x[0] * y2;
+    };
+    p.x0 = {1, 1};
+    p.xstar = {3, 0.5};
+    p.fstar = 0;
+    return p;
+}
+
 Problem helical()
 {
     Problem p;

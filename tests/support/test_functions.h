@@ -46,6 +46,8 @@ Problem osborne1();
 Problem logistic(int m, int d);
 Problem rosenbrock(int n);
 Problem wood();
+// Beale's function of two variables from (1, 1); f* = 0 at (3, 0.5).
+Problem beale();
 Problem helical();
 Problem powell(int n);
 Problem quartic(int n);
