@@ -47,24 +47,9 @@ int main(int argc, char** argv)
         rosenbrock(100), stepped(),  wrongSign(),        tinyWrongSign(),
         wood(),          helical(),  powell(100),        quartic(1000),
         logcosh(1000),   meyer(),    bealeSum(50, 1),    noisyRosenbrock(2, 1e-5)};
-    // f* of the regression: the lowest f of a long run at the tolerances 0,
-    // and its starts 1 + x* in every element times the scale.
+    // f* of the regression, and its starts about it.
     for (Problem& p : problems) {
-        if (std::isnan(p.fstar)) {
-            Counting c;
-            c.p = &p;
-            std::vector<double> x = p.x0, g(p.n);
-            quasidir::MinimizeOptions o;
-            o.optimalityTolerance = o.functionTolerance = o.stepTolerance = 0;
-            o.memory = 20;
-            quasidir::MinimizeSummary s;
-            quasidir::minimize(c, p.n, x.data(), g.data(), o, s);
-            p.fstar = c.best;
-            p.xstar = x;
-            for (int k = 0; k < p.n; ++k) {
-                p.x0[k] = p.xstar[k] + 1;
-            }
-        }
+        settleMinimum(p);
     }
     std::FILE* out = std::fopen(argv[1], "w");
     std::FILE* log = argc > 2 ? std::fopen(argv[2], "w") : nullptr;

@@ -320,18 +320,24 @@ Status search(Line& line, const Point& p0, double budget, Point& p, double& used
     // enough, or it is above a point that does.
     const bool valueFirst = line.valueFirst();
     bool outOfBudget = false;
+    const auto rejected = [&](const Point& q, double below) {
+        return !decreasesEnough(q) || q.f >= p0.f || q.f >= below;
+    };
+    // q's g where the step needs it; false where the budget has no room.
+    const auto slopeIfNeeded = [&](Point& q, double below) {
+        const bool flat = std::fabs(q.f - p0.f) <= level && q.f < p0.f;
+        if (q.ok && (!rejected(q, below) || flat) && !line.slopeAt(q, live)) {
+            outOfBudget = true;
+            return false;
+        }
+        return true;
+    };
     const auto trial = [&](double at, Point& q, double below) {
         if (!line.valueAt(at, q)) {
             outOfBudget = true;
             return false;
         }
-        const bool rejected = !decreasesEnough(q) || q.f >= p0.f || q.f >= below;
-        const bool flat = std::fabs(q.f - p0.f) <= level && q.f < p0.f;
-        if (q.ok && (!rejected || flat) && !line.slopeAt(q, live)) {
-            outOfBudget = true;
-            return false;
-        }
-        return true;
+        return slopeIfNeeded(q, below);
     };
     // Extrapolation by f alone, where g costs more than f: a step that f
     // accepts but whose slope, as the quadratic through the last slope
@@ -343,11 +349,10 @@ Status search(Line& line, const Point& p0, double budget, Point& p, double& used
     // passed there; ahead the doubled step that f rejected.
     const bool trusted = valueFirst && line.slopeTrusted(slope);
     const auto steep = [&](const Point& q, const Point& base, double below) {
-        const bool rejected = !decreasesEnough(q) || q.f >= p0.f || q.f >= below;
         const bool flat = std::fabs(q.f - p0.f) <= level;
         const double rise = q.f - base.f;
         const double predicted = 2 * rise / (q.t - base.t) - base.dg;
-        return q.ok && !rejected && !flat && predicted < kC2 * slope && trusted;
+        return q.ok && !rejected(q, below) && !flat && predicted < kC2 * slope && trusted;
     };
     Point before;
     Point ahead;
@@ -385,13 +390,7 @@ Status search(Line& line, const Point& p0, double budget, Point& p, double& used
         if (moved && !line.moves(q.t)) {
             return false;
         }
-        const bool rejected = !decreasesEnough(q) || q.f >= p0.f || q.f >= below;
-        const bool flat = std::fabs(q.f - p0.f) <= level && q.f < p0.f;
-        if (q.ok && (!rejected || flat) && !line.slopeAt(q, live)) {
-            outOfBudget = true;
-            return false;
-        }
-        return true;
+        return slopeIfNeeded(q, below);
     };
     while (used < most) {
         if (!line.moves(t)) {

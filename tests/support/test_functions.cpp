@@ -1,5 +1,7 @@
 #include "test_functions.h"
 
+#include <quasidir/minimize.h>
+
 #include <cmath>
 #include <cstdint>
 #include <cstring>
@@ -463,6 +465,31 @@ Problem noisyRosenbrock(int n, double sigma)
     };
     p.noise = sigma;
     return p;
+}
+
+void settleMinimum(Problem& p)
+{
+    if (!std::isnan(p.fstar)) {
+        return;
+    }
+    double best = HUGE_VAL;
+    std::vector<double> x = p.x0, g(p.n);
+    quasidir::MinimizeOptions o;
+    o.optimalityTolerance = o.functionTolerance = o.stepTolerance = 0;
+    o.memory = 20;
+    quasidir::MinimizeSummary s;
+    quasidir::minimize(
+        [&p, &best](const double* at, double& f, double* gat) {
+            p.fun(at, f, gat);
+            best = f < best ? f : best;
+            return true;
+        },
+        p.n, x.data(), g.data(), o, s);
+    p.fstar = best;
+    p.xstar = x;
+    for (int k = 0; k < p.n; ++k) {
+        p.x0[k] = p.xstar[k] + 1;
+    }
 }
 
 }  // namespace quasidir::support

@@ -69,6 +69,11 @@ Problem bealeSum(int pairs, double scale);
 // with noise sigma.
 Problem noisyRosenbrock(int n, double sigma);
 
+// For a problem whose f* is not known (NaN): f* and x* from a long run at
+// the tolerances 0 (Memory 20), and x0 moved to 1 + x* in every element,
+// so that starts scaled about x* stay apart from it. Others as they are.
+void settleMinimum(Problem& p);
+
 // exp(a) from +, -, *, / and ldexp alone (a Taylor series after the
 // reduction by ln 2), the same bits wherever IEEE arithmetic is.
 double plainExp(double a);
